@@ -1,0 +1,60 @@
+// The costs that matter for speed: sprite blits, the frame, decoding the screen for display,
+// and a headless second of emulated time with typical work.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/display.h"
+#include "services/pixel_art.h"
+#include "services/services.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr auto SEGMENT = sprite_record(picture<8, 12>({
+    "..22222222..", ".2233333322.", "223222222322", "222222222222",
+    "222222222222", "223222222322", ".2233333322.", "..22222222.."}));
+
+void BM_BlitSegment(benchmark::State& state) {
+  TestMachine m;
+  std::uint16_t o = 0;
+  for (auto _ : state) {
+    blit_copy(m, SEGMENT.data(), o);
+    o = std::uint16_t((o + 81) & 0x3FFF);
+  }
+  benchmark::DoNotOptimize(m.screen());
+}
+BENCHMARK(BM_BlitSegment);
+
+void BM_PlayfieldFrame(benchmark::State& state) {
+  TestMachine m;
+  for (auto _ : state) draw_playfield_frame(m);
+  benchmark::DoNotOptimize(m.screen());
+}
+BENCHMARK(BM_PlayfieldFrame);
+
+void BM_DecodeScreen(benchmark::State& state) {
+  TestMachine m;
+  for (int i = 0; i < SCREEN_BYTES; ++i) m.vram(unsigned(i)) = std::uint8_t(i * 37);
+  std::vector<std::uint32_t> out(SCREEN_W * SCREEN_H);
+  for (auto _ : state) decode_screen(m.screen(), 1, out.data());
+  benchmark::DoNotOptimize(out.data());
+}
+BENCHMARK(BM_DecodeScreen);
+
+// About what one second of play does: 100 ticks of 20 segment blits, a click and the pacing.
+void BM_EmulatedSecond(benchmark::State& state) {
+  TestMachine m;
+  for (auto _ : state) {
+    for (int tick = 0; tick < 100; ++tick) {
+      for (int s = 0; s < 20; ++s) blit_copy(m, SEGMENT.data(), std::uint16_t(881 + s * 4 + tick));
+      sound_tone(m, 1, 5);
+      delay(m, 100, 0);
+      key_waiting(m);
+    }
+  }
+  benchmark::DoNotOptimize(m.screen());
+}
+BENCHMARK(BM_EmulatedSecond);
+
+}  // namespace

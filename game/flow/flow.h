@@ -1,0 +1,54 @@
+// Game flow: the game-wide state, the entry and mode loop, the tick with its key commands,
+// the start of a game and of each level, the loss of a serpent and the end of a level, and
+// the automatic pilot of the demonstrations.
+#pragma once
+
+#include <cstdint>
+
+struct Game;
+
+// The game-wide variables. Everything is zero when the program is loaded except sound_on and
+// first_start. Words are signed 16-bit, bytes 8-bit; all arithmetic wraps at the width.
+struct GameState {
+  // Mode flags (0 or 1).
+  std::int16_t attract_mode = 0;
+  std::int16_t attract_interrupted = 0;
+  std::int16_t game_ended = 0;
+  std::int16_t player_pressed_key = 0;
+  std::int16_t sound_on = 1;
+  std::int16_t first_start = 1;
+
+  // Progress and score.
+  std::uint8_t level_number = 0;  // read sign-extended
+  std::uint8_t maze_number = 0;
+  std::int16_t serpents_left = 0;
+  std::int16_t score_ten_thousands = 0;
+  std::int16_t score_units = 0;
+
+  // Per-level counters and timers.
+  std::int16_t current_serpent = 0;
+  std::int16_t move_count = 0;
+  std::int16_t enemy_clock = 0;
+  std::int16_t player_step_count = 0;
+  std::int16_t entry_countdown = 0;
+  std::int16_t release_countdown = 0;
+  std::int16_t enemy_skip_countdown = 0;
+  std::int16_t enemy_skip_bonus = 0;
+  std::int16_t live_enemy_count = 0;
+  std::int16_t all_released_tick = 0;
+  std::int16_t gate_tick = 0;
+  std::int16_t gate_bars_pending = 0;
+  std::uint8_t egg_countdown = 0;
+  std::uint8_t player_egg_countdown = 0;
+  std::int16_t egg_growth_enabled = 0;
+  std::int16_t step_made = 0;
+
+  // Speed and appearance.
+  std::int16_t delay_adjust = 0;
+  std::int16_t pacing_length = 0;
+  std::int16_t colour_set_flag = 0;
+  std::uint16_t random_seed = 0;
+
+  // The level number as the game reads it: the byte sign-extended.
+  int level() const { return std::int8_t(level_number); }
+};

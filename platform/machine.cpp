@@ -1,0 +1,52 @@
+#include "platform/machine.h"
+
+#include "platform/key_script.h"
+#include "platform/wav_writer.h"
+
+Machine::Machine() = default;
+Machine::~Machine() = default;
+
+bool Machine::key_waiting() {
+  charge(cost::KEY_CALL);
+  poll_keys();
+  return key_count_ > 0;
+}
+
+std::uint8_t Machine::read_key() {
+  charge(cost::KEY_CALL);
+  poll_keys();
+  while (key_count_ == 0) wait_for_key();
+  std::uint8_t code = keys_[key_head_];
+  key_head_ = (key_head_ + 1) % KEY_BUFFER_SIZE;
+  --key_count_;
+  return code;
+}
+
+bool Machine::push_key(std::uint8_t code) {
+  if (key_count_ == KEY_BUFFER_SIZE) return false;
+  keys_[(key_head_ + key_count_) % KEY_BUFFER_SIZE] = code;
+  ++key_count_;
+  if (recorder_) recorder_->record(now_, code);
+  return true;
+}
+
+std::uint16_t Machine::clock_ticks() const {
+  // 1 193 182 / 65 536 ticks a second.
+  std::uint64_t ticks = (now_ / 1000) * 1'193'182ULL / 65'536'000'000ULL;
+  return std::uint16_t(tick_base_ + ticks);
+}
+
+void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
+  std::uint64_t length = std::uint64_t(units) * cost::TONE_UNIT;
+  if (sound_kept()) speaker_.tone(now_, divisor, length);
+  charge(length);
+}
+
+void Machine::flush_sound() {
+  if (!sound_kept()) return;
+  samples_.clear();
+  speaker_.render(now_, samples_);
+  if (samples_.empty()) return;
+  if (wav_) wav_->write(samples_);
+  play_samples(samples_);
+}

@@ -1,0 +1,124 @@
+// The emulated PC under both programs: screen memory, palette, keyboard type-ahead buffer,
+// tick counter, emulated clock, speaker and character set. The services/ layer implements the
+// programs' machine operations on top of this; the backends (headless, window) decide how
+// emulated time meets real time, where keys come from and where picture and sound go.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/speaker.h"
+
+// Thrown to unwind out of a program when its run ends: the window was closed, the emulated
+// clock passed --stop-after, or a blocking key read found the key script used up. The program
+// entry catches it, writes the requested outputs and exits with `status`.
+struct RunEnded {
+  int status = 0;
+};
+
+// Emulated cost of the original machine's work, in nanoseconds. See docs/timing.md.
+namespace cost {
+inline constexpr std::uint64_t DELAY_ITERATION = 18'000;
+inline constexpr std::uint64_t TONE_UNIT = 450'000;  // 25 delay iterations
+inline constexpr std::uint64_t BLIT_CALL = 60'000;   // set-up of one sprite copy
+inline constexpr std::uint64_t BLIT_BYTE = 24'000;   // one sprite byte, copied or merged
+inline constexpr std::uint64_t COLUMN_BYTE = 4'000;  // one byte of a one-pixel column plot
+inline constexpr std::uint64_t FILL_BYTE = 2'000;    // one byte of a rectangle or line fill
+inline constexpr std::uint64_t CHAR = 400'000;       // one character drawn by the firmware
+inline constexpr std::uint64_t KEY_CALL = 5'000;     // one keyboard firmware call
+inline constexpr std::uint64_t MODE_SET = 2'000'000; // setting the video mode
+}  // namespace cost
+
+inline constexpr int SCREEN_BYTES = 0x4000;
+inline constexpr int SCREEN_W = 320;
+inline constexpr int SCREEN_H = 200;
+inline constexpr int KEY_BUFFER_SIZE = 15;
+
+class KeyRecorder;
+
+class Machine {
+ public:
+  Machine();
+  virtual ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Screen memory: every access wraps at 0x4000, as the adapter's memory does.
+  std::uint8_t& vram(unsigned offset) { return screen_[offset & (SCREEN_BYTES - 1)]; }
+  const std::array<std::uint8_t, SCREEN_BYTES>& screen() const { return screen_; }
+  void clear_screen() { screen_.fill(0); }
+  int palette() const { return palette_; }
+  void set_palette(int p) { palette_ = p ? 1 : 0; }
+
+  // Emulated clock, nanoseconds since the program started.
+  std::uint64_t now_ns() const { return now_; }
+  void charge(std::uint64_t ns) {
+    now_ += ns;
+    if (now_ >= next_event_) on_event();
+  }
+
+  // Keyboard type-ahead buffer.
+  bool key_waiting();
+  std::uint8_t read_key();  // blocks until a key is there
+  // Puts a key into the buffer; a key that arrives when it is full is dropped (false).
+  bool push_key(std::uint8_t code);
+
+  // The firmware's tick counter, about 18.2 Hz, starting at the seed.
+  std::uint16_t clock_ticks() const;
+  void set_tick_base(std::uint16_t base) { tick_base_ = base; }
+
+  // The speaker: a square wave of 1 193 182 / divisor Hz for `units` tone units; blocks
+  // (advances the emulated clock) for the whole tone.
+  void tone(std::uint16_t divisor, std::uint32_t units);
+  Speaker& speaker() { return speaker_; }
+
+  // Firmware text cursor and character set.
+  std::uint8_t cursor_row = 0;
+  std::uint8_t cursor_col = 0;
+  void set_font(Font font) { font_ = std::move(font); }
+  const Font& font() const { return font_; }
+
+  // Where every key that reaches the buffer is written (--record); may be null.
+  void set_recorder(KeyRecorder* recorder) { recorder_ = recorder; }
+
+  // Renders the speaker's samples up to the emulated clock and hands them to the sinks.
+  void flush_sound();
+  // --wav: every sample the speaker plays is also written here.
+  void set_wav_sink(class WavWriter* wav) { wav_ = wav; }
+  // The backend plays sound itself (an audio device); without it or --wav the speaker's
+  // timeline is not kept at all.
+  void set_plays_sound(bool on) { plays_sound_ = on; }
+  bool sound_kept() const { return plays_sound_ || wav_ != nullptr; }
+
+ protected:
+  // Called when the clock reaches next_event_; the backend delivers keys, paces, presents,
+  // checks the stop time, and sets the next event time.
+  virtual void on_event() = 0;
+  // Called by read_key while the buffer is empty; returns once a key is there or throws.
+  virtual void wait_for_key() = 0;
+  // Called with freshly rendered samples (mono, 48 kHz, -1..1).
+  virtual void play_samples(const std::vector<float>&) {}
+  // Lets the backend deliver keys that are due before the buffer is looked at.
+  virtual void poll_keys() {}
+
+  std::uint64_t now_ = 0;
+  std::uint64_t next_event_ = 0;
+
+ private:
+  std::array<std::uint8_t, SCREEN_BYTES> screen_{};
+  int palette_ = 0;
+  std::array<std::uint8_t, KEY_BUFFER_SIZE> keys_{};
+  int key_head_ = 0;
+  int key_count_ = 0;
+  std::uint16_t tick_base_ = 0;
+  Speaker speaker_;
+  std::vector<float> samples_;
+  Font font_;
+  KeyRecorder* recorder_ = nullptr;
+  class WavWriter* wav_ = nullptr;
+  bool plays_sound_ = false;
+};

@@ -1,0 +1,168 @@
+#include "platform/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parse_int(const char* s, long lo, long hi, long& v) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtol(s, &end, 10);
+  return errno == 0 && *end == 0 && v >= lo && v <= hi;
+}
+
+bool parse_real(const char* s, double lo, double hi, double& v) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(s, &end);
+  return errno == 0 && *end == 0 && std::isfinite(v) && v >= lo && v <= hi;
+}
+
+struct Spec {
+  const char* name;
+  const char* arg;  // null for a flag
+  const char* help;
+};
+
+constexpr Spec SPECS[] = {
+    {"--headless", nullptr, "no window and no audio device; keys come from --keys"},
+    {"--stop-after", "S", "end the run when the emulated clock reaches S seconds"},
+    {"--seed", "N", "the value the tick counter starts from, 0..65535 (default: the real clock)"},
+    {"--keys", "FILE", "key script ('-' for standard input): lines 'SECONDS KEY'"},
+    {"--record", "FILE", "write every key that reaches the keyboard buffer, as a key script"},
+    {"--screenshot", "FILE", "when the run ends, write the screen as a 320x200 PNG"},
+    {"--dump-screen", "FILE", "when the run ends, write the 16384 bytes of screen memory"},
+    {"--wav", "FILE", "write everything the speaker played as a WAV file"},
+    {"--trace", "FILE", "write one JSON line per game tick"},
+    {"--game", "PATH", "the game program to start (default: the one beside this program)"},
+    {"--speed", "X", "real-time pace, 1 = the original PC (0.1..100)"},
+    {"--scale", "N", "window size as a whole multiple of the picture (1..16)"},
+    {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles)"},
+    {"--no-aspect", nullptr, "square pixels instead of the monitor's 4:3 picture"},
+    {"--mute", nullptr, "no sound output"},
+    {"--volume", "V", "sound volume in percent, 0..100"},
+    {"--strict-keys", nullptr, "arrow keys give 0, as on the original, instead of a, z, k, l"},
+    {"--font", "FILE", "the 8x8 PSF console font to use as the character set"},
+    {"--help", nullptr, "show this help and exit"},
+    {"--version", nullptr, "show the version and exit"},
+};
+
+bool offered(const Spec& s, const ProgramInfo& info) {
+  if (!std::strcmp(s.name, "--trace")) return info.has_trace;
+  if (!std::strcmp(s.name, "--game")) return info.has_game;
+  return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                   std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inline_value = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inline_value = true;
+    }
+    const Spec* spec = nullptr;
+    for (const Spec& s : SPECS) {
+      if (arg == s.name && offered(s, info)) spec = &s;
+    }
+    if (!spec) {
+      error = "unknown option '" + arg + "' (try --help)";
+      return false;
+    }
+    if (spec->arg && !inline_value) {
+      if (i + 1 >= argc) {
+        error = "option " + arg + " needs a value " + spec->arg;
+        return false;
+      }
+      value = argv[++i];
+    } else if (!spec->arg && inline_value) {
+      error = "option " + arg + " takes no value";
+      return false;
+    }
+    auto bad = [&](const char* what) {
+      error = "bad value '" + value + "' for " + arg + ": " + what;
+      return false;
+    };
+    long n = 0;
+    double x = 0;
+    if (arg == "--headless") o.headless = true;
+    else if (arg == "--stop-after") {
+      if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
+      o.stop_after_ns = std::uint64_t(std::llround(x * 1e9));
+    } else if (arg == "--seed") {
+      if (!parse_int(value.c_str(), 0, 65535, n)) return bad("a number 0..65535");
+      o.seed = std::uint16_t(n);
+    } else if (arg == "--speed") {
+      if (!parse_real(value.c_str(), 0.1, 100, x)) return bad("a number 0.1..100");
+      o.speed = x;
+    } else if (arg == "--scale") {
+      if (!parse_int(value.c_str(), 1, 16, n)) return bad("a whole number 1..16");
+      o.scale = int(n);
+    } else if (arg == "--volume") {
+      if (!parse_int(value.c_str(), 0, 100, n)) return bad("a percentage 0..100");
+      o.volume = int(n);
+    } else if (arg == "--fullscreen") o.fullscreen = true;
+    else if (arg == "--no-aspect") o.no_aspect = true;
+    else if (arg == "--mute") o.mute = true;
+    else if (arg == "--strict-keys") o.strict_keys = true;
+    else if (arg == "--help") o.help = true;
+    else if (arg == "--version") o.version = true;
+    else {
+      if (value.empty()) return bad("a file name");
+      if (arg == "--keys") o.keys = value;
+      else if (arg == "--record") o.record = value;
+      else if (arg == "--screenshot") o.screenshot = value;
+      else if (arg == "--dump-screen") o.dump_screen = value;
+      else if (arg == "--wav") o.wav = value;
+      else if (arg == "--trace") o.trace = value;
+      else if (arg == "--game") o.game = value;
+      else if (arg == "--font") o.font = value;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (o.headless && !o.stop_after_ns && o.keys.empty()) {
+    error = "--headless needs --stop-after S or a key script (--keys FILE)";
+    return false;
+  }
+  return true;
+}
+
+std::string options_help(const ProgramInfo& info) {
+  std::string out = std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
+  for (const Spec& s : SPECS) {
+    if (!offered(s, info)) continue;
+    std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");
+    left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
+    out += left + s.help + "\n";
+  }
+  if (info.extra_help) out += std::string("\n") + info.extra_help;
+  return out;
+}
+
+std::vector<std::string> passed_on_options(const Options& o) {
+  std::vector<std::string> args;
+  if (o.headless) args.push_back("--headless");
+  if (o.speed != 1.0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", o.speed);
+    args.insert(args.end(), {"--speed", buf});
+  }
+  if (o.scale) args.insert(args.end(), {"--scale", std::to_string(o.scale)});
+  if (o.fullscreen) args.push_back("--fullscreen");
+  if (o.no_aspect) args.push_back("--no-aspect");
+  if (o.strict_keys) args.push_back("--strict-keys");
+  if (o.mute) args.push_back("--mute");
+  if (o.volume != 100) args.insert(args.end(), {"--volume", std::to_string(o.volume)});
+  if (!o.font.empty()) args.insert(args.end(), {"--font", o.font});
+  return args;
+}

@@ -1,0 +1,36 @@
+// What both programs' main() do around their own logic: read the options, set up the font,
+// the machine (window or headless) and the writers, run the program until its run ends, and
+// write the requested screenshot, screen dump, sound file and trace.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/trace_writer.h"
+
+struct RunContext {
+  Machine& machine;
+  const Options& options;
+  TraceWriter* trace;  // null unless --trace
+  const char* argv0;
+};
+
+// Thrown by a program that hands over to another one (title starting game): the run's outputs
+// are written and the window closed, then `path` replaces this process with `args`.
+struct StartProgram {
+  std::string path;
+  std::vector<std::string> args;
+};
+
+// Runs `body` on a fresh machine; returns the process exit status.
+int run_program(int argc, char** argv, const ProgramInfo& info,
+                const std::function<void(RunContext&)>& body);
+
+// Replaces this process with `path`; returns only on failure, with errno's value.
+int exec_program(const std::string& path, const std::vector<std::string>& args);
+
+// The directory holding the running executable.
+std::string own_directory(const char* argv0);

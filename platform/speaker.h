@@ -1,0 +1,44 @@
+// The one-bit speaker as a timeline of tones in emulated time, turned into samples the way the
+// speaker sounds: the square wave is averaged over each sample's time slice (a box integral,
+// band-limited enough that an ultrasonic divisor settles at half level), then a DC blocker
+// stands for the cone. A tone that starts where the previous one ended keeps the wave running;
+// its divisor takes over at the next half-cycle, so melodies join without gaps or pops.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class Speaker {
+ public:
+  static constexpr int RATE = 48'000;
+  static constexpr double PIT_HZ = 1'193'182.0;
+  // A square wave's peak after the cone: the level emulators tuned against real hardware.
+  static constexpr double LEVEL = 0.375;
+
+  // Adds a tone; tones come in time order and never overlap. Divisor 0 counts as 65 536.
+  void tone(std::uint64_t start_ns, std::uint16_t divisor, std::uint64_t length_ns);
+
+  // Appends every whole sample that ends at or before `until_ns` (values in -1..1).
+  void render(std::uint64_t until_ns, std::vector<float>& out);
+
+  std::uint64_t samples_rendered() const { return sample_; }
+
+ private:
+  struct Tone {
+    double start, end;  // ns
+    double half;        // ns per half-cycle
+  };
+  // Integrates the speaker level from t_ to `to`, returning the area (level x ns).
+  double integrate(double to);
+
+  std::deque<Tone> tones_;
+  std::uint64_t sample_ = 0;  // next sample to render
+  double t_ = 0;              // time integrated so far, ns
+  bool on_ = false;           // the timer drives the speaker
+  int level_ = 0;             // 0 or 1
+  double next_flip_ = 0;
+  double half_ = 0;           // half-cycle in force until the next flip
+  double pending_half_ = 0;   // half-cycle of a joined tone, taken at the next flip
+  double x_prev_ = 0, y_prev_ = 0;  // DC blocker
+};

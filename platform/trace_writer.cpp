@@ -1,0 +1,22 @@
+#include "platform/trace_writer.h"
+
+TraceWriter::TraceWriter(const std::string& path) {
+  file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+  if (file_ && file_ != stdout) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+}
+
+TraceWriter::~TraceWriter() { close(); }
+
+void TraceWriter::line(std::string_view text) {
+  if (!file_) return;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputc('\n', file_) == EOF)
+    failed_ = true;
+}
+
+bool TraceWriter::close() {
+  if (!file_) return !failed_;
+  if (std::fflush(file_) != 0) failed_ = true;
+  if (file_ != stdout && std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}

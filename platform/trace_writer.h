@@ -1,0 +1,21 @@
+// --trace: the game writes one JSON object a line; this keeps the file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TraceWriter {
+ public:
+  explicit TraceWriter(const std::string& path);
+  ~TraceWriter();
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+  bool ok() const { return file_ != nullptr; }
+  void line(std::string_view text);
+  bool close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};

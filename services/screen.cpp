@@ -1,0 +1,73 @@
+#include "services/services.h"
+
+namespace {
+
+enum class Edge { none, first, last };
+
+void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
+  int rows = sprite[0];
+  int width = sprite[1];
+  const std::uint8_t* p = sprite + 2;
+  std::uint16_t s = offset;
+  for (int r = 0; r < rows; ++r) {
+    for (int j = 0; j < width; ++j) {
+      std::uint8_t& b = m.vram(unsigned(s + j));
+      bool or_it = (merge == Edge::first && j == 0) || (merge == Edge::last && j == width - 1);
+      b = or_it ? std::uint8_t(b | *p) : *p;
+      ++p;
+    }
+    // The bank is told by the offset just past the row, as the original loop tested it.
+    std::uint16_t after = std::uint16_t(s + width);
+    s = std::uint16_t((after & 0x2000) ? s - 0x1FB0 : s + 0x2000);
+  }
+  m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
+}
+
+}  // namespace
+
+void init_video(Machine& m) {
+  m.clear_screen();
+  m.charge(cost::MODE_SET);
+  delay(m, 32767, 0);
+}
+
+void select_palette(Machine& m, int palette) { m.set_palette(palette); }
+
+void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::none); }
+void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::first); }
+void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::last); }
+
+void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
+  std::uint8_t mask = pixel_mask[x % 4];
+  std::uint16_t o = std::uint16_t(base + x / 4);
+  for (int i = 0; i < count; ++i) {
+    m.vram(o) |= std::uint8_t(source[i] & mask);
+    source[i] = 0;
+    std::uint16_t after = std::uint16_t(o + 1);
+    o = std::uint16_t((after & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+  }
+  m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
+}
+
+void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value) {
+  bool odd = row % 2;
+  unsigned base = odd ? 0x2000 : 0;
+  int pairs = 0;
+  for (int p = row / 2; p <= row / 2 + height / 2; ++p, ++pairs) {
+    std::uint16_t first = std::uint16_t(p * 80 + column + int(base));
+    std::uint16_t second = std::uint16_t(odd ? first - 0x1FB0 : first + 0x2000);
+    for (int j = 0; j < width; ++j) {
+      m.vram(unsigned(first + j)) = value;
+      m.vram(unsigned(second + j)) = value;
+    }
+  }
+  m.charge(cost::FILL_BYTE * std::uint64_t(2 * pairs * width));
+}
+
+void draw_playfield_frame(Machine& m) {
+  for (unsigned o = 0x2321; o <= 0x236E; ++o) m.vram(o) = 0xFF;
+  fill_rows(m, 79, 21, 1, 176, 0xC0);
+  for (unsigned o = 0x1EF1; o <= 0x1F3E; ++o) m.vram(o) = 0xFF;
+  fill_rows(m, 0, 21, 1, 176, 0x03);
+  m.charge(cost::FILL_BYTE * 2 * 78);
+}

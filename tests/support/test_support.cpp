@@ -1,0 +1,74 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/font.h"
+
+namespace {
+Font console_font() {
+  std::string error;
+  auto font = load_font(find_console_font(), error);
+  if (!font) throw std::runtime_error(error);
+  return *font;
+}
+}  // namespace
+
+TestMachine::TestMachine() : TestMachine(std::vector<ScriptedKey>{}) {}
+
+TestMachine::TestMachine(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stop_after_ns)
+    : HeadlessMachine(std::move(keys), stop_after_ns, false) {
+  static const Font font = console_font();
+  set_font(font);
+}
+
+int run_command(const std::string& command) {
+  int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int run_program_file(const std::string& exe, const std::string& args, std::string* err) {
+  std::string err_path = temp_path("stderr.txt");
+  int status = run_command("'" + exe + "' " + args + " 2>'" + err_path + "'");
+  if (err) *err = read_text_file(err_path);
+  return status;
+}
+
+std::string temp_path(const std::string& name) {
+  static const std::string dir = [] {
+    std::string templ = (std::filesystem::temp_directory_path() / "coiltest-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    return templ;
+  }();
+  return dir + "/" + name;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
+  std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
+  return (b >> (6 - 2 * (x % 4))) & 3;
+}

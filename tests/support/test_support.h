@@ -1,0 +1,30 @@
+// Helpers shared by the tests: a headless machine with the console font, running the built
+// programs, and reading their outputs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_machine.h"
+
+// A headless machine with no keys and no stop time, with the console font loaded.
+struct TestMachine : HeadlessMachine {
+  TestMachine();
+  explicit TestMachine(std::vector<ScriptedKey> keys,
+                       std::optional<std::uint64_t> stop_after_ns = std::nullopt);
+};
+
+// Runs a shell command line; returns its exit status (or -1).
+int run_command(const std::string& command);
+// Runs a built program with arguments; returns its exit status. stderr goes to `err` if given.
+int run_program_file(const std::string& exe, const std::string& args, std::string* err = nullptr);
+
+std::string temp_path(const std::string& name);
+std::vector<std::uint8_t> read_file(const std::string& path);
+std::string read_text_file(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+
+// Pixel value (0..3) at (x, y) of a screen memory image.
+int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
