@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "services/pixel_art.h"
+#include "services/services.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::uint8_t> screen_of(const Machine& m) {
+  return std::vector<std::uint8_t>(m.screen().begin(), m.screen().end());
+}
+
+TEST(ScreenMemory, OffsetsFollowTheInterlacedLayout) {
+  EXPECT_EQ(screen_offset(0, 0), 0);
+  EXPECT_EQ(screen_offset(0, 1), 0x2000);
+  EXPECT_EQ(screen_offset(319, 199), 0x2000 + 99 * 80 + 79);
+  EXPECT_EQ(screen_offset(13, 22), 11 * 80 + 3);
+  // One row down goes from the even bank to the odd one and back to the next even row.
+  for (int y = 0; y < 199; ++y) EXPECT_EQ(next_row(screen_offset(17, y)), screen_offset(17, y + 1)) << y;
+}
+
+TEST(ScreenMemory, EveryAccessWrapsAt0x4000) {
+  TestMachine m;
+  m.vram(0x4000 + 5) = 0xAB;
+  EXPECT_EQ(m.screen()[5], 0xAB);
+  // A sprite placed near the end of memory wraps instead of writing past it.
+  constexpr auto s = sprite_record(picture<2, 8>({"33333333", "33333333"}));
+  blit_copy(m, s.data(), 0x3FFF);
+  EXPECT_EQ(m.screen()[0x3FFF], 0xFF);
+  EXPECT_EQ(m.screen()[0x0000], 0xFF);
+}
+
+TEST(Blit, ThreeRowsFromAnOddRowCrossBothBanks) {
+  TestMachine m;
+  constexpr auto s = sprite_record(picture<3, 4>({"1111", "2222", "3333"}));
+  blit_copy(m, s.data(), screen_offset(8, 21));
+  EXPECT_EQ(m.screen()[screen_offset(8, 21)], 0x55);
+  EXPECT_EQ(m.screen()[screen_offset(8, 22)], 0xAA);
+  EXPECT_EQ(m.screen()[screen_offset(8, 23)], 0xFF);
+  int written = 0;
+  for (auto b : m.screen()) written += b != 0;
+  EXPECT_EQ(written, 3);
+}
+
+TEST(Blit, OrEdgesMergeOnlyTheirByte) {
+  constexpr auto wide = sprite_record(picture<1, 12>({"111122223333"}));
+  constexpr auto narrow = sprite_record(picture<2, 4>({"1.1.", "1.1."}));
+  struct Case {
+    void (*blit)(Machine&, Sprite, std::uint16_t);
+    Sprite sprite;
+    std::array<std::uint8_t, 3> expect;  // after drawing over bytes of 0x0C
+  };
+  const Case cases[] = {
+      {blit_copy, wide.data(), {0x55, 0xAA, 0xFF}},
+      {blit_or_first, wide.data(), {0x5D, 0xAA, 0xFF}},
+      {blit_or_last, wide.data(), {0x55, 0xAA, 0xFF}},
+      {blit_or_first, narrow.data(), {0x4C, 0x0C, 0x0C}},  // one byte wide: every byte merged
+      {blit_or_last, narrow.data(), {0x4C, 0x0C, 0x0C}},
+      {blit_copy, narrow.data(), {0x44, 0x0C, 0x0C}},
+  };
+  for (const Case& c : cases) {
+    TestMachine m;
+    std::uint16_t o = screen_offset(40, 50);
+    for (int j = 0; j < 3; ++j) m.vram(o + j) = 0x0C, m.vram(next_row(o) + j) = 0x0C;
+    c.blit(m, c.sprite, o);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(m.screen()[o + j], c.expect[j]) << j;
+  }
+  // The or-last merge on a wide sprite: its last byte keeps what was there.
+  TestMachine m;
+  m.vram(2) = 0x0C;
+  m.vram(0) = 0x0C;
+  blit_or_last(m, wide.data(), 0);
+  EXPECT_EQ(m.screen()[0], 0x55);
+  EXPECT_EQ(m.screen()[2], 0xFF);
+}
+
+TEST(PlotColumn, OrsOnlyItsPixelAndEmptiesTheSource) {
+  TestMachine m;
+  std::array<std::uint8_t, 5> source = {0xFF, 0xAA, 0x00, 0x55, 0xFF};
+  m.vram(screen_offset(6, 22)) = 0xC0;  // another pixel of the same byte stays
+  plot_column(m, source.data(), 6, screen_offset(0, 22), 5);
+  for (auto b : source) EXPECT_EQ(b, 0);
+  EXPECT_EQ(m.screen()[screen_offset(6, 22)], 0xCC);
+  EXPECT_EQ(m.screen()[screen_offset(6, 23)], 0x08);
+  EXPECT_EQ(m.screen()[screen_offset(6, 24)], 0x00);
+  EXPECT_EQ(m.screen()[screen_offset(6, 25)], 0x04);
+  EXPECT_EQ(m.screen()[screen_offset(6, 26)], 0x0C);
+}
+
+// Rows filled by fill_rows, found by looking at the screen.
+std::vector<int> filled_rows(const Machine& m, int column) {
+  std::vector<int> rows;
+  for (int y = 0; y < 200; ++y)
+    if (m.screen()[screen_offset(column * 4, y)]) rows.push_back(y);
+  return rows;
+}
+
+TEST(FillRows, FillsOnePairMoreThanHalfTheHeight) {
+  {
+    TestMachine m;
+    fill_rows(m, 10, 40, 2, 0, 0xFF);  // height 0 still fills a pair
+    EXPECT_EQ(filled_rows(m, 10), (std::vector<int>{40, 41}));
+    EXPECT_EQ(m.screen()[screen_offset(44, 41)], 0xFF);  // second byte of the width
+    EXPECT_EQ(m.screen()[screen_offset(48, 41)], 0x00);
+  }
+  {
+    TestMachine m;
+    fill_rows(m, 79, 21, 1, 176, 0xC0);
+    auto rows = filled_rows(m, 79);
+    ASSERT_EQ(rows.size(), 178u);
+    EXPECT_EQ(rows.front(), 21);
+    EXPECT_EQ(rows.back(), 198);
+  }
+  {
+    TestMachine m;
+    fill_rows(m, 0, 6, 1, 3, 0x03);  // even start: pairs (6,7) and (8,9)
+    EXPECT_EQ(filled_rows(m, 0), (std::vector<int>{6, 7, 8, 9}));
+  }
+}
+
+TEST(PlayfieldFrame, DrawsExactlyTheFrame) {
+  TestMachine m;
+  draw_playfield_frame(m);
+  auto screen = screen_of(m);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      bool line = (y == 21 || y == 198) && x >= 4 && x <= 315;
+      bool side = (x == 3 || x == 316) && y >= 21 && y <= 198;
+      EXPECT_EQ(screen_pixel(screen, x, y), line || side ? 3 : 0) << x << "," << y;
+    }
+  }
+}
+
+TEST(Video, InitClearsTheScreenAndWaits) {
+  TestMachine m;
+  m.vram(100) = 0x55;
+  init_video(m);
+  EXPECT_EQ(m.screen()[100], 0);
+  EXPECT_GE(m.now_ns(), 32767 * cost::DELAY_ITERATION);
+  select_palette(m, 1);
+  EXPECT_EQ(m.palette(), 1);
+}
+
+}  // namespace
