@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "game/eggs_frog/eggs_frog.h"
 #include "game/flow/flow.h"
+#include "game/playfield/playfield.h"
+#include "game/scores/scores.h"
+#include "game/serpents/serpents.h"
+#include "game/status/status.h"
 #include "platform/machine.h"
 #include "services/services.h"
 
@@ -17,9 +22,18 @@ struct Game {
 
   Machine& m;
   GameState state;
+  MazeState maze;
+  ColourSets sprites;
+  SerpentTable serpents;
+  WorkingCopy cur;  // the serpent being stepped or steered
+  EggRecords eggs;
+  Frog frog;
+  HighScores scores;
   // Every number shown on the screen is formatted here just before it is printed.
   char text_buffer[16] = {};
-  TraceWriter* trace = nullptr;
+
+  TraceWriter* trace = nullptr;  // --trace
+  std::uint64_t ticks = 0;        // game_tick calls, for the trace
 };
 
 // The game's forms of the shared services.

@@ -42,6 +42,7 @@ struct GameState {
   std::uint8_t player_egg_countdown = 0;
   std::int16_t egg_growth_enabled = 0;
   std::int16_t step_made = 0;
+  std::uint8_t hatch_sound_counter = 0;  // hatch sound steps still to play, one a tick
 
   // Speed and appearance.
   std::int16_t delay_adjust = 0;
@@ -52,3 +53,40 @@ struct GameState {
   // The level number as the game reads it: the byte sign-extended.
   int level() const { return std::int8_t(level_number); }
 };
+
+// The three stages of the waiting line below and in the player nest, numbered from the maze
+// down: steps and direction of each.
+inline constexpr std::int16_t queue_stage_steps[3] = {11, 15, 20};
+inline constexpr std::uint8_t queue_stage_direction[3] = {'a', 'a', 'l'};
+
+// --- Entry and mode loop ---
+void game_main(Game& g);  // start-up, then the mode loop for ever
+
+// --- Game tick and key commands ---
+void game_tick(Game& g);
+void pace_tick(Game& g);
+void check_player_tail(Game& g);
+
+// --- Game and level start ---
+void start_game(Game& g);
+void set_level_parameters(Game& g);
+void reset_level_counters(Game& g);
+void walk_in_serpents(Game& g);
+
+// --- Life loss, level end and game over ---
+void walk_queue_stages(Game& g, int from, int to, int drawn);
+void player_entry_step(Game& g);
+void level_complete(Game& g);  // the tick's branch when no enemy is left
+void serpent_lost(Game& g);    // the tick's branch when serpent 0 is gone
+void place_reserves(Game& g, int k);
+void advance_queue(Game& g);
+void bring_in_reserve(Game& g, int after_bonus, int bonus);
+void award_extra_serpent(Game& g);
+void forget_player_eggs(Game& g);
+void finish_pending_animations(Game& g);
+
+// --- Demo pilot ---
+void pilot_step(Game& g);
+
+// --- Trace ---
+void write_trace(Game& g);  // one JSON line for the tick just ended, when --trace is on

@@ -1,0 +1,9 @@
+// Not built yet: every operation here does nothing until its subsystem is written.
+#include "game/game.h"
+
+void draw_bar(Game&, std::uint16_t, int) {}
+void draw_closing_bar(Game&, std::uint16_t, int) {}
+void open_bar_slowly(Game&, std::uint16_t) {}
+void close_gate_bars(Game&) {}
+void animate_enemy_entry_bars(Game&, std::int16_t) {}
+void draw_side_door(Game&, int) {}

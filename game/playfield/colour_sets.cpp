@@ -1,0 +1,4 @@
+// Not built yet: every operation here does nothing until its subsystem is written.
+#include "game/game.h"
+
+void toggle_colour_set(Game&) {}
