@@ -38,6 +38,7 @@ std::uint16_t Machine::clock_ticks() const {
 
 void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
   std::uint64_t length = std::uint64_t(units) * cost::TONE_UNIT;
+  if (tone_log_) tone_log_->push_back({now_, divisor, units});
   if (sound_kept()) speaker_.tone(now_, divisor, length);
   charge(length);
 }

@@ -40,6 +40,13 @@ inline constexpr int KEY_BUFFER_SIZE = 15;
 
 class KeyRecorder;
 
+// One tone as the program asked for it (for tests that listen to the game's sounds).
+struct ToneEvent {
+  std::uint64_t start_ns;
+  std::uint16_t divisor;
+  std::uint32_t units;
+};
+
 class Machine {
  public:
   Machine();
@@ -75,6 +82,8 @@ class Machine {
   // (advances the emulated clock) for the whole tone.
   void tone(std::uint16_t divisor, std::uint32_t units);
   Speaker& speaker() { return speaker_; }
+  // Every tone is also appended here when set.
+  void set_tone_log(std::vector<ToneEvent>* log) { tone_log_ = log; }
 
   // Firmware text cursor and character set.
   std::uint8_t cursor_row = 0;
@@ -121,4 +130,5 @@ class Machine {
   KeyRecorder* recorder_ = nullptr;
   class WavWriter* wav_ = nullptr;
   bool plays_sound_ = false;
+  std::vector<ToneEvent>* tone_log_ = nullptr;
 };
