@@ -99,3 +99,7 @@ void close_gate_bars(Game& g);
 void animate_enemy_entry_bars(Game& g, std::int16_t t);
 // Frame k (0..19) of the side door of the player nest, between row 10 columns 9 and 10.
 void draw_side_door(Game& g, int k);
+// The closed upright wall pieces, 12 rows x 1 byte of colour 2: the rightmost pixel of a byte
+// and the leftmost pixel of the next one (frame 0 of the side door's series).
+extern const Sprite wall_piece_right;
+extern const Sprite wall_piece_left;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "services/pixel_art.h"
+#include "services/services.h"
 
 // Facing up in set A, byte for byte as the game has always drawn it.
 inline constexpr std::array<std::uint8_t, 48> FROG_A_UP_BYTES = {
@@ -22,3 +23,8 @@ using FrogRecord = std::array<std::uint8_t, 2 + 48>;
 inline constexpr std::array<FrogRecord, 4> FROG_SET_A = {
     sprite_record(FROG_A_UP), sprite_record(FROG_A_UP), sprite_record(FROG_A_UP), sprite_record(FROG_A_UP)};
 inline constexpr std::array<FrogRecord, 4> FROG_SET_B = FROG_SET_A;
+
+// The frog sliding into its first cell (come in) or out of the maze (go out), facing dir
+// ('a', 'z', 'k', 'l'): frames 0..2 upright, 0..5 sideways; set 0 is A, 1 is B.
+Sprite frog_come_in_frame(int set, std::uint8_t dir, int frame);
+Sprite frog_go_out_frame(int set, std::uint8_t dir, int frame);

@@ -2,3 +2,4 @@
 #include "game/game.h"
 
 void toggle_colour_set(Game&) {}
+int colour_set_in_use(const Game&) { return 0; }

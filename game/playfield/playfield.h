@@ -79,3 +79,5 @@ void settle_queue_tail(Game& g, int drawn);
 
 // --- Colour scheme toggle ---
 void toggle_colour_set(Game& g);
+// The set whose pictures are installed: 0 for set A, 1 for set B.
+int colour_set_in_use(const Game& g);
