@@ -1,37 +1,23 @@
-// The game program. Until the game flow exists it sets up the display and shows the keys it
-// reads, so that the keyboard path can be seen end to end.
-#include <cstdio>
-
+// The game program.
 #include "game/game.h"
 #include "platform/run.h"
 
 namespace {
 
-constexpr ProgramInfo GAME_INFO = {
-    "game", "Coilrunner: steer your serpent through twenty mazes.", true, false, nullptr};
+constexpr const char* KEYS_HELP =
+    "Keys during a game:\n"
+    "  a z k l        steer up, down, left, right (the arrow keys too)\n"
+    "  h              show the high-score table\n"
+    "  s              sound on or off\n"
+    "  -  +           slower, faster again\n"
+    "  p              the other colour scheme\n"
+    "  n              abandon the game and start a new one\n"
+    "  Esc            pause until the next key\n"
+    "In a demonstration any key starts a game; h shows the table.\n"
+    "Window: F11 or Alt+Enter fullscreen.\n";
 
-void placeholder(Game& g) {
-  Machine& m = g.m;
-  while (key_waiting(m)) read_key(m);
-  g.state.sound_on = 1;
-  g.state.first_start = 1;
-  g.state.attract_interrupted = 0;
-  g.state.attract_mode = 0;
-  init_video(m);
-  select_palette(m, 0);
-  draw_playfield_frame(m);
-  print_at(m, "COILRUNNER  press a key", 1, 2);
-  while (true) {
-    if (!key_waiting(m)) {
-      delay(g, 1000);
-      continue;
-    }
-    std::uint8_t k = read_key(m);
-    char text[24];
-    std::snprintf(text, sizeof text, "KEY %3d %c", k, (k >= 32 && k < 127) ? k : ' ');
-    print_at(m, text, 1, 28);
-  }
-}
+constexpr ProgramInfo GAME_INFO = {"game", "Coilrunner: steer your serpent through twenty mazes.", true,
+                                   false, KEYS_HELP};
 
 }  // namespace
 
@@ -39,6 +25,6 @@ int main(int argc, char** argv) {
   return run_program(argc, argv, GAME_INFO, [](RunContext& ctx) {
     Game g(ctx.machine);
     g.trace = ctx.trace;
-    placeholder(g);
+    game_main(g);
   });
 }
