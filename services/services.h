@@ -45,7 +45,8 @@ void set_cursor(Machine& m, std::uint8_t row, std::uint8_t column);
 void put_char(Machine& m, std::uint8_t character);
 void print_at(Machine& m, const char* text, std::uint8_t row, std::uint8_t column);
 std::uint16_t read_clock_ticks(Machine& m);
-// The game's delay: count + delay_adjust iterations (16-bit sum); 0 or less returns at once.
+// The game's delay: count + delay_adjust iterations; 0 or less returns at once, and a sum
+// above 32 767 waits 32 767.
 void delay(Machine& m, std::int16_t count, std::int16_t delay_adjust);
 // The title's delay: count iterations, 65 536 for a count of 0.
 void title_delay(Machine& m, std::uint16_t count);

@@ -38,8 +38,10 @@ void print_at(Machine& m, const char* text, std::uint8_t row, std::uint8_t colum
 std::uint16_t read_clock_ticks(Machine& m) { return m.clock_ticks(); }
 
 void delay(Machine& m, std::int16_t count, std::int16_t delay_adjust) {
-  std::int16_t n = std::int16_t(count + delay_adjust);
-  if (n > 0) m.charge(cost::DELAY_ITERATION * std::uint64_t(n));
+  int sum = count + delay_adjust;
+  // A sum beyond the word's range would wrap round to a negative count and skip the wait
+  // altogether just when the player asked for the slowest game: it stops at the top instead.
+  if (sum > 0) m.charge(cost::DELAY_ITERATION * std::uint64_t(sum > 32767 ? 32767 : sum));
 }
 
 void title_delay(Machine& m, std::uint16_t count) {

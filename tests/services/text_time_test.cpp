@@ -63,7 +63,8 @@ TEST(Delay, GameFormAddsTheAdjustmentWithSixteenBitWrap) {
   };
   const Case cases[] = {
       {5000, 500, 5500}, {5000, -32536, 0}, {0, 0, 0},     {-5, 0, 0},
-      {100, 32767, 0},  // the sum wraps negative
+      {100, 32500, 32600}, {32000, 32500, 32767},  // a sum past the top waits the longest
+      {-32768, -1, 0},
       {32767, 0, 32767}, {1, 0, 1},
   };
   for (const Case& c : cases) {
