@@ -99,8 +99,10 @@ void sound_player_death(Game& g, int counter) {
 
 void sound_beat(Game& g) {
   if (!effects_audible(g) || g.frog.frog_busy != 0) return;
-  // A move_count that has gone negative leaves a negative remainder: no click.
+  // Once move_count has run past 32 767 into the negative the beat stays silent, even where
+  // the remainder comes out 0, rather than click once every 16 ticks.
+  if (g.state.move_count < 0) return;
   int m = g.state.move_count % 16;
-  if (m < 0 || m >= int(beat_divisors.size())) return;
+  if (m >= int(beat_divisors.size())) return;
   sound_tone(g.m, 1, beat_divisors[std::size_t(m)]);
 }
