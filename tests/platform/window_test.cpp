@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -244,6 +246,53 @@ TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
   for (int i = 0; i < 30; ++i) w.charge(2 * MS);
   double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(elapsed_ms, 120.0 / 2 - 5);
+}
+
+// Keeps a copy of every sample handed to the audio device.
+struct CapturingWindow : TestWindow {
+  using TestWindow::TestWindow;
+  std::vector<float> captured;
+  void play_samples(const std::vector<float>& samples) override {
+    captured.insert(captured.end(), samples.begin(), samples.end());
+    WindowMachine::play_samples(samples);
+  }
+};
+
+TEST_F(WindowTest, TheDevicePlaysTheSpeakerInOrderAtTheVolume) {
+  // SDL's disk driver writes what the device plays (48 kHz mono float, as asked) to a file.
+  const std::string played = temp_path("played.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  Options o = fast_options();
+  o.speed = 1;  // the device plays in real time
+  o.volume = 50;
+  std::vector<float> expected;
+  {
+    CapturingWindow w(o);
+    ASSERT_TRUE(w.sound_kept());
+    w.tone(1193, 60);  // 1 kHz for 27 ms
+    w.charge(10 * MS);
+    w.tone(2386, 100);
+    for (int i = 0; i < 100; ++i) w.charge(2 * MS);  // long enough for the queue to drain
+    expected = w.captured;
+  }
+  std::vector<std::uint8_t> bytes = read_file(played);
+  std::vector<float> device(bytes.size() / sizeof(float));
+  std::memcpy(device.data(), bytes.data(), device.size() * sizeof(float));
+
+  // Silence (the prebuffer, or an underrun on a busy host) only ever comes in between.
+  auto sound_only = [](const std::vector<float>& v, float scale) {
+    std::vector<float> out;
+    for (float x : v) {
+      if (x != 0.0f) out.push_back(x * scale);
+    }
+    return out;
+  };
+  std::vector<float> want = sound_only(expected, 0.5f), got = sound_only(device, 1.0f);
+  ASSERT_GT(want.size(), 48u * 60);  // both tones and some of the cone's decay
+  ASSERT_GE(got.size(), 48u * 60);
+  ASSERT_LE(got.size(), want.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
 }
 
 TEST(ScreenLayout, WholeFactorThenLinearIntoALetterbox) {
