@@ -147,6 +147,11 @@ void WindowMachine::Impl::open(const Options& o) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(sdl_error("cannot open a window"));
   video_up = true;
+  // Without a display SDL settles for an invisible window; nobody could play in it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, driver) == 0))
+    throw std::runtime_error("cannot open a window: no display found (is DISPLAY set?); use --headless to run without one");
 
   int scale = o.scale;
   if (scale <= 0) {
