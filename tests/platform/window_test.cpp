@@ -240,12 +240,22 @@ TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
   // Lower bounds only: a slow host may take longer, never shorter.
   Options o = fast_options();
   o.speed = 2;
-  TestWindow w(o, {{60 * MS, 'k'}});
   auto start = std::chrono::steady_clock::now();
+  TestWindow w(o, {{60 * MS, 'k'}});
   EXPECT_EQ(w.read_key(), 'k');
   for (int i = 0; i < 30; ++i) w.charge(2 * MS);
   double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(elapsed_ms, 120.0 / 2 - 5);
+  EXPECT_GE(elapsed_ms, 120.0 / 2);
+}
+
+TEST_F(WindowTest, ATypedKeyEndsABlockingRead) {
+  Options o = fast_options();
+  o.stop_after_ns = 10'000 * MS;  // ends the test instead of hanging it
+  TestWindow w(o);
+  w.charge(MS);
+  SDL_Event e = text_input("x");
+  SDL_PushEvent(&e);
+  EXPECT_EQ(w.read_key(), 'x');
 }
 
 // Keeps a copy of every sample handed to the audio device.
