@@ -150,8 +150,10 @@ void WindowMachine::Impl::open(const Options& o) {
   // Without a display SDL settles for an invisible window; nobody could play in it.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, driver) == 0))
-    throw std::runtime_error("cannot open a window: no display found (is DISPLAY set?); use --headless to run without one");
+  if (driver && SDL_strcmp(driver, "offscreen") == 0 &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0))
+    throw std::runtime_error(
+        "cannot open a window: no display found (is DISPLAY set?); --headless runs without one");
 
   int scale = o.scale;
   if (scale <= 0) {
@@ -379,8 +381,11 @@ void WindowMachine::Impl::draw() {
   if (picture) SDL_UpdateTexture(picture, nullptr, pixels.data(), SCREEN_W * 4);
 
   int out_w = 0, out_h = 0;
-  if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) SDL_GetWindowSize(window, &out_w, &out_h);
-  ScreenLayout layout = screen_layout(out_w, out_h, aspect, info.max_texture_width, info.max_texture_height);
+  // Pixels, not window units: on a high-DPI display the two differ.
+  if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0)
+    SDL_GetWindowSize(window, &out_w, &out_h);
+  ScreenLayout layout =
+      screen_layout(out_w, out_h, aspect, info.max_texture_width, info.max_texture_height);
 
   SDL_Texture* source = picture;
   if (picture && layout.linear && SDL_RenderTargetSupported(renderer)) {

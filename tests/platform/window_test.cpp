@@ -244,7 +244,8 @@ TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
   TestWindow w(o, {{60 * MS, 'k'}});
   EXPECT_EQ(w.read_key(), 'k');
   for (int i = 0; i < 30; ++i) w.charge(2 * MS);
-  double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  double elapsed_ms = elapsed.count();
   EXPECT_GE(elapsed_ms, 120.0 / 2);
 }
 
