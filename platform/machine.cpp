@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 #include "platform/key_script.h"
 #include "platform/wav_writer.h"
 
@@ -43,10 +45,10 @@ void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
   charge(length);
 }
 
-void Machine::flush_sound() {
+void Machine::flush_sound_until(std::uint64_t until_ns) {
   if (!sound_kept()) return;
   samples_.clear();
-  speaker_.render(now_, samples_);
+  speaker_.render(std::min(until_ns, now_), samples_);
   if (samples_.empty()) return;
   if (wav_) wav_->write(samples_);
   play_samples(samples_);

@@ -95,7 +95,10 @@ class Machine {
   void set_recorder(KeyRecorder* recorder) { recorder_ = recorder; }
 
   // Renders the speaker's samples up to the emulated clock and hands them to the sinks.
-  void flush_sound();
+  void flush_sound() { flush_sound_until(now_); }
+  // The same, but only up to `until_ns` (never past the clock): a backend that plays sound in
+  // real time keeps its queue short while the clock runs ahead through a long tone.
+  void flush_sound_until(std::uint64_t until_ns);
   // --wav: every sample the speaker plays is also written here.
   void set_wav_sink(class WavWriter* wav) { wav_ = wav; }
   // The backend plays sound itself (an audio device); without it or --wav the speaker's

@@ -17,6 +17,9 @@ class WindowMachine : public Machine {
   WindowMachine(const Options& options, std::vector<ScriptedKey> keys);
   ~WindowMachine() override;
 
+  // Whether the window currently fills the desktop (--fullscreen, F11, Alt+Enter).
+  bool is_fullscreen() const;
+
  protected:
   void on_event() override;
   void wait_for_key() override;
