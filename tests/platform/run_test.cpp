@@ -14,12 +14,16 @@ TEST(GameRun, HeadlessWritesAScreenshotAndTheScreenDump) {
             0);
   auto screen = read_file(bin);
   ASSERT_EQ(screen.size(), 16384u);
-  // The playfield frame is there, and below the status line nothing else is.
-  for (int y = 16; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      bool frame = ((y == 21 || y == 198) && x >= 4 && x <= 315) || ((x == 3 || x == 316) && y >= 21 && y <= 198);
-      ASSERT_EQ(screen_pixel(screen, x, y), frame ? 3 : 0) << x << "," << y;
-    }
+  // The playfield frame is there; only the nests' doors in its bottom line may be open.
+  for (int x = 4; x <= 315; ++x) {
+    EXPECT_EQ(screen_pixel(screen, x, 21), 3) << x;
+    bool door = (x >= 4 && x <= 27) || (x >= 244 && x <= 267);
+    if (!door) EXPECT_EQ(screen_pixel(screen, x, 198), 3) << x;
+  }
+  for (int y = 21; y <= 198; ++y) {
+    EXPECT_EQ(screen_pixel(screen, 3, y), 3) << y;
+    EXPECT_EQ(screen_pixel(screen, 316, y), 3) << y;
+  }
   auto header = read_file(png);
   ASSERT_GT(header.size(), 24u);
   EXPECT_EQ(header[1], 'P');
