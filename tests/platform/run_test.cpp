@@ -9,7 +9,7 @@ const std::string GAME = COIL_GAME_EXE;
 
 TEST(GameRun, HeadlessWritesAScreenshotAndTheScreenDump) {
   std::string png = temp_path("s.png"), bin = temp_path("s.bin");
-  ASSERT_EQ(run_program_file(GAME, "--headless --seed 7 --stop-after 3 --screenshot " + png +
+  ASSERT_EQ(run_program_file(GAME, "--headless --seed 7 --stop-after 6 --screenshot " + png +
                                        " --dump-screen " + bin),
             0);
   auto screen = read_file(bin);
@@ -18,7 +18,9 @@ TEST(GameRun, HeadlessWritesAScreenshotAndTheScreenDump) {
   for (int x = 4; x <= 315; ++x) {
     EXPECT_EQ(screen_pixel(screen, x, 21), 3) << x;
     bool door = (x >= 4 && x <= 27) || (x >= 244 && x <= 267);
-    if (!door) EXPECT_EQ(screen_pixel(screen, x, 198), 3) << x;
+    if (!door) {
+      EXPECT_EQ(screen_pixel(screen, x, 198), 3) << x;
+    }
   }
   for (int y = 21; y <= 198; ++y) {
     EXPECT_EQ(screen_pixel(screen, 3, y), 3) << y;
