@@ -334,10 +334,12 @@ void frog_caught(Game& g, int s, int grow) {
 
 void frog_splat_step(Game& g) {
   Frog& f = g.frog;
+  // With no burst under way there is no frame to show.
+  if (f.frog_splat_frames <= 0 || f.frog_splat_frames > 6) return;
   const int k = 6 - f.frog_splat_frames;
   f.frog_splat_frames = std::int16_t(f.frog_splat_frames - 1);
   sound_frog_splat(g, k);
-  if (k >= 0 && k < int(splat_frames.size())) blit_copy(g.m, splat_frames[std::size_t(k)], std::uint16_t(f.frog_screen));
+  blit_copy(g.m, splat_frames[std::size_t(k)], std::uint16_t(f.frog_screen));
   draw_eggs(g);
   redraw_serpents(g, 0, 0);
 }
