@@ -512,6 +512,9 @@ TEST_F(FrogTest, BurstShowsFiveFramesThenTheFrogWaitsUnseen) {
     EXPECT_EQ(f.frog_splat_frames, 5 - k);
     EXPECT_TRUE(shows(screen, splat_frames[std::size_t(k)])) << "frame " << k;
   }
+  // One step too many is harmless: the count stays at 0 for the tick to see.
+  frog_splat_step(g);
+  EXPECT_EQ(f.frog_splat_frames, 0);
   // Resting outside draws nothing; frog_cell names the burst cell until the frog moves.
   steer({mod_at_least(150, 1)});
   frog_tick(g);
