@@ -561,7 +561,7 @@ TEST_F(FrogTest, SideWallsAreMendedBehindTheHop) {
 }
 
 // Needs the real bar drawing.
-TEST_F(FrogTest, DISABLED_WallsAboveAndBelowAreMendedWithTheClosedBar) {
+TEST_F(FrogTest, WallsAboveAndBelowAreMendedWithTheClosedBar) {
   struct Case {
     int col, row, egg_col, egg_row;
     int bar_y, bar_x;  // upper row and first pixel column of the line mended
@@ -582,7 +582,7 @@ TEST_F(FrogTest, DISABLED_WallsAboveAndBelowAreMendedWithTheClosedBar) {
 }
 
 // Needs the real effects gate.
-TEST_F(FrogTest, DISABLED_HopChirpsOnFiveOfItsSteps) {
+TEST_F(FrogTest, HopChirpsOnFiveOfItsSteps) {
   std::vector<ToneEvent> log;
   m.set_tone_log(&log);
   for (int egg_col : {9, 6}) {  // sideways, then upright
