@@ -75,7 +75,7 @@ TEST_F(Bites, HeadOnWinScoresByLevelAndTheEnemyDiesFromTheHeadEnd) {
   };
   const Case cases[] = {
       {0, 5, 4, 800},  {1, 5, 4, 800},   {2, 7, 6, 2400}, {3, 3, 2, 800},
-      {9, 6, 5, 5000}, {3, 8, 7, 2800},  // a length only reachable here, for the largest enemy
+      {9, 6, 5, 5000}, {3, 8, 7, 2800},  // a player longer than play allows, to beat a full-length enemy
       // 28 x 200 x 6 does not fit a word; the score still rises by all of it.
       {54, 7, 6, 33600},
   };
