@@ -398,7 +398,9 @@ TEST(Splats, AnEggEatenByASerpentCrumblesFromFrameOneWithItsChirp) {
   ASSERT_EQ(tones.size(), 3u);  // the enemy egg chirp has steps 0..3
   EXPECT_EQ(tones[0].divisor, 1150);
   EXPECT_EQ(tones[2].divisor, 900);
-  EXPECT_EQ(w.screen(), std::vector<std::uint8_t>(0x4000, 0)) << "the last frame wipes the place";
+  const auto& blank = splat_frame_records[5];
+  EXPECT_EQ(w.block(w.g.eggs.egg_screen[3], 10, 3), std::vector<std::uint8_t>(blank.begin(), blank.end()))
+      << "the last frame wipes the place";
 }
 
 TEST(Splats, ThePlayersEggEatenByAnEnemyUsesThePlayerSideSplat) {

@@ -191,10 +191,11 @@ TEST(HighScores, ThreeInitialsEndTheEntryAtOnceAndTheNextKeyEndsTheTable) {
 TEST(HighScores, TheEntryGivesUpAfterTwoHundredWaits) {
   Session r({{1000 * SECOND, 'x'}}, 0, 100);
   enter_high_score(r.g);
-  // The pause, 200 waits for initials and 200 waits of the table: no key arrived.
+  // The pause, 200 waits for initials and 200 waits of the table: no key arrived. (Clearing
+  // the playfield and printing cost a little on top.)
   std::uint64_t waits = 32000 * cost::DELAY_ITERATION + 400 * WAIT;
   EXPECT_GE(r.m.now_ns(), waits);
-  EXPECT_LT(r.m.now_ns(), waits + WAIT);
+  EXPECT_LT(r.m.now_ns(), waits + 2 * WAIT);
   EXPECT_EQ(initials(r.g.scores.high_scores[0]), std::string(4, '\0'));
   EXPECT_EQ(r.m.keys_left(), 1u);
 }

@@ -421,7 +421,7 @@ TEST_F(Bites, DISABLED_TheWinnerGrowsUpToSeven) {
   }
 }
 
-TEST_F(Bites, DISABLED_ALoserJustOutOfItsNestHasTheNestBarsClosedAgain) {
+TEST_F(Bites, ALoserJustOutOfItsNestHasTheNestBarsClosedAgain) {
   const std::array<std::uint8_t, 8> closed = {1, 6, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
   const std::array<std::uint8_t, 8> closed_frame = {1, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   {  // an enemy of length 4 released at 100 is out by 145; beaten at 200 < 205
@@ -456,7 +456,7 @@ TEST_F(Bites, DISABLED_ALoserJustOutOfItsNestHasTheNestBarsClosedAgain) {
   }
 }
 
-TEST_F(Bites, DISABLED_FadingSoundsByKindAndNotWhileLaying) {
+TEST_F(Bites, FadingSoundsByKindAndNotWhileLaying) {
   struct Case {
     int s;
     bool laying;
@@ -482,7 +482,7 @@ TEST_F(Bites, DISABLED_FadingSoundsByKindAndNotWhileLaying) {
   }
 }
 
-TEST_F(Bites, DISABLED_AnEggUnderASplatIsDrawnAgain) {
+TEST_F(Bites, AnEggUnderASplatIsDrawnAgain) {
   const std::uint16_t at = anchor_of(4, 4, 8, 2);
   g.eggs.egg_present[3] = 1;
   g.eggs.egg_screen[3] = std::int16_t(at + 80);

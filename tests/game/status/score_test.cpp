@@ -184,7 +184,7 @@ TEST_F(Status, TheFrogIsInTheNestOnItsFiveCells) {
 
 // --- With the other subsystems in place ---
 
-TEST_F(Status, DISABLED_ExtraSerpentsComeAtTheMarksOnly) {
+TEST_F(Status, ExtraSerpentsComeAtTheMarksOnly) {
   struct Case {
     std::int16_t ten_thousands, units, points;
     int awards;
