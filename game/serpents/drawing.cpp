@@ -69,21 +69,24 @@ void draw_serpent(Game& g, int s) {
                                       : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
     if (sprite) blit_copy(g.m, sprite, std::uint16_t(t.ring_screen[i][std::size_t(head)]));
   }
-  // A length of 0 is a serpent whose last segment has gone: nothing behind the head.
-  if (length <= 1) return;
+  if (length == 1) return;
 
   int group = body_group(g, s);
-  for (int k = 1; k <= length - 1; ++k) {
+  for (int k = 1; k <= length - 2; ++k) {
     auto e = std::size_t(ring_entry(head, k));
-    std::int16_t anchor = t.ring_screen[i][e];
-    if (k == length - 1 && g.eggs.plain_tail[i] == 0) {
-      draw_egg_tail(g, s, int(e), anchor);
-      break;
-    }
     Facing sf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
-    if (sf == NONE) continue;
-    draw_segment(g, picture_of(g, s, group, sf), sf, anchor);
+    if (sf != NONE) draw_segment(g, picture_of(g, s, group, sf), sf, t.ring_screen[i][e]);
   }
+  // The tail, k = length - 1. A serpent whose last segment has gone (length 0) still shows a
+  // tail, from the entry 24 steps back that the ring arithmetic gives for k = -1.
+  auto e = std::size_t(ring_entry(head, length - 1));
+  std::int16_t anchor = t.ring_screen[i][e];
+  if (g.eggs.plain_tail[i] == 0) {
+    draw_egg_tail(g, s, int(e), anchor);
+    return;
+  }
+  Facing tf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
+  if (tf != NONE) draw_segment(g, picture_of(g, s, group, tf), tf, anchor);
 }
 
 void redraw_serpents(Game& g, int exclude, int s) {
