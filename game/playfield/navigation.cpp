@@ -1,18 +1,275 @@
-// Not built yet: every operation here does nothing until its subsystem is written.
+// Moving a serpent's head through the maze in 2-pixel steps on the working copy, keeping its
+// cell, offsets, walls and screen anchor in step. The anchor addresses the head sprite of the
+// current direction: the byte holding the head's pixel when moving up or left, one byte to
+// the left of it when moving right, one 2-row step above it when moving down.
 #include "game/game.h"
 
-void load_serpent(Game&, int) {}
-void store_serpent(Game&, int) {}
-void enter_cell(Game&, int) {}
-void step_left(Game&) {}
-void step_right(Game&) {}
-void step_up(Game&) {}
-void step_down(Game&) {}
-void try_left(Game&) {}
-void try_right(Game&) {}
-void try_up(Game&) {}
-void try_down(Game&) {}
-void try_move(Game&, std::uint8_t) {}
-int turn_to_horizontal(Game&, std::uint8_t) { return 0; }
-int turn_to_vertical(Game&, std::uint8_t) { return 0; }
-void player_step(Game&) {}
+void load_serpent(Game& g, int i) {
+  const SerpentTable& t = g.serpents;
+  WorkingCopy& c = g.cur;
+  auto n = std::size_t(i);
+  c.cur_x = t.serpent_x[n];
+  c.cur_y = t.serpent_y[n];
+  c.cur_screen = t.serpent_screen[n];
+  c.cur_cell_type = t.serpent_cell_type[n];
+  c.cur_col = t.serpent_col[n];
+  c.cur_row = t.serpent_row[n];
+  c.cur_wall_left = t.serpent_wall_left[n];
+  c.cur_wall_down = t.serpent_wall_down[n];
+  c.cur_wall_right = t.serpent_wall_right[n];
+  c.cur_wall_up = t.serpent_wall_up[n];
+  c.cur_turn_pending = t.serpent_turn_pending[n];
+  c.cur_turned = t.serpent_turned[n];
+  c.cur_head = t.serpent_head[n];
+  c.cur_dir = t.serpent_dir[n];
+  c.cur_want_dir = t.serpent_want_dir[n];
+}
+
+void store_serpent(Game& g, int i) {
+  SerpentTable& t = g.serpents;
+  WorkingCopy& c = g.cur;
+  auto n = std::size_t(i);
+  c.cur_head = std::int16_t((c.cur_head + 1) % RING_SIZE);
+  auto e = std::size_t(c.cur_head);
+  t.ring_screen[n][e] = c.cur_screen;
+  t.ring_cell[n][e] = cell_code(c.cur_row, c.cur_col);
+  t.ring_x[n][e] = c.cur_x;
+  t.ring_y[n][e] = c.cur_y;
+  t.ring_dir[n][e] = c.cur_dir;
+
+  // The pending flag and the wanted direction belong to whoever steers.
+  t.serpent_x[n] = c.cur_x;
+  t.serpent_y[n] = c.cur_y;
+  t.serpent_screen[n] = c.cur_screen;
+  t.serpent_cell_type[n] = c.cur_cell_type;
+  t.serpent_col[n] = c.cur_col;
+  t.serpent_row[n] = c.cur_row;
+  t.serpent_wall_left[n] = c.cur_wall_left;
+  t.serpent_wall_down[n] = c.cur_wall_down;
+  t.serpent_wall_right[n] = c.cur_wall_right;
+  t.serpent_wall_up[n] = c.cur_wall_up;
+  t.serpent_turned[n] = c.cur_turned;
+  t.serpent_dir[n] = c.cur_dir;
+  t.serpent_head[n] = c.cur_head;
+}
+
+void enter_cell(Game& g, int i) {
+  WorkingCopy& c = g.cur;
+  // Every maze is closed at its boundary, so a head never crosses out of the grid; should it
+  // ever, the cell outside reads as walled all round rather than as some other maze's cell.
+  bool inside = c.cur_row >= 0 && c.cur_row < MAZE_ROWS && c.cur_col >= 0 && c.cur_col < MAZE_COLS;
+  std::uint8_t type = inside ? maze_cell(g, c.cur_row, c.cur_col) : std::uint8_t(15);
+  const CellWalls& w = cell_walls[type & 15];
+  SerpentTable& t = g.serpents;
+  auto n = std::size_t(i);
+  c.cur_cell_type = type;
+  t.serpent_cell_type[n] = type;
+  c.cur_wall_left = w.left;
+  c.cur_wall_down = w.down;
+  c.cur_wall_right = w.right;
+  c.cur_wall_up = w.up;
+  t.serpent_wall_left[n] = w.left;
+  t.serpent_wall_down[n] = w.down;
+  t.serpent_wall_right[n] = w.right;
+  t.serpent_wall_up[n] = w.up;
+}
+
+void step_left(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_x <= 1) {
+    c.cur_col = std::int16_t(c.cur_col - 1);
+    enter_cell(g, g.state.current_serpent);
+  }
+  c.cur_x = std::int16_t((c.cur_x + 22) % 24);
+  if (c.cur_x & 2) c.cur_screen = std::int16_t(c.cur_screen - 1);
+}
+
+void step_right(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_x >= 22) {
+    c.cur_col = std::int16_t(c.cur_col + 1);
+    enter_cell(g, g.state.current_serpent);
+  }
+  c.cur_x = std::int16_t((c.cur_x + 2) % 24);
+  if (!(c.cur_x & 2)) c.cur_screen = std::int16_t(c.cur_screen + 1);
+}
+
+void step_down(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_y >= 14) {
+    c.cur_row = std::int16_t(c.cur_row + 1);
+    enter_cell(g, g.state.current_serpent);
+  }
+  c.cur_y = std::int16_t((c.cur_y + 2) % 16);
+}
+
+void step_up(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_y <= 1) {
+    c.cur_row = std::int16_t(c.cur_row - 1);
+    enter_cell(g, g.state.current_serpent);
+  }
+  c.cur_y = std::int16_t((c.cur_y + 14) % 16);
+}
+
+// A wall stops the head at the junction point of its direction: x 8 left, x 10 right, y 4.
+void try_left(Game& g) {
+  if (g.cur.cur_wall_left == 0 || g.cur.cur_x > 8) step_left(g);
+  else g.state.step_made = 0;
+}
+
+void try_right(Game& g) {
+  if (g.cur.cur_wall_right == 0 || g.cur.cur_x < 9) step_right(g);
+  else g.state.step_made = 0;
+}
+
+void try_down(Game& g) {
+  if (g.cur.cur_wall_down == 0 || g.cur.cur_y < 3) {
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + 80);
+    step_down(g);
+  } else {
+    g.state.step_made = 0;
+  }
+}
+
+void try_up(Game& g) {
+  if (g.cur.cur_wall_up == 0 || g.cur.cur_y > 4) {
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - 80);
+    step_up(g);
+  } else {
+    g.state.step_made = 0;
+  }
+}
+
+void try_move(Game& g, std::uint8_t direction) {
+  switch (direction) {
+    case 'k': try_left(g); break;
+    case 'z': try_down(g); break;
+    case 'l': try_right(g); break;
+    case 'a': try_up(g); break;
+    default: break;
+  }
+}
+
+// The anchor corrections move it to what the new direction's sprite needs, before the first
+// step in that direction.
+int turn_to_horizontal(Game& g, std::uint8_t want) {
+  WorkingCopy& c = g.cur;
+  if (want == 'k') {
+    if (c.cur_wall_left != 0) return 0;
+    if (c.cur_dir == 'z') c.cur_screen = std::int16_t(c.cur_screen + 80);
+    c.cur_dir = 'k';
+    step_left(g);
+    c.cur_turned = 1;
+    return 1;
+  }
+  if (want == 'l') {
+    if (c.cur_wall_right != 0) return 0;
+    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == 'a' ? -1 : 79));
+    c.cur_dir = 'l';
+    step_right(g);
+    c.cur_turned = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int turn_to_vertical(Game& g, std::uint8_t want) {
+  WorkingCopy& c = g.cur;
+  if (want == 'a') {
+    if (c.cur_wall_up != 0) return 0;
+    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == 'l' ? 79 : 80));
+    c.cur_dir = 'a';
+    step_up(g);
+    c.cur_turned = 1;
+    return 1;
+  }
+  if (want == 'z') {
+    if (c.cur_wall_down != 0) return 0;
+    if (c.cur_dir == 'l') c.cur_screen = std::int16_t(c.cur_screen + 1);
+    c.cur_dir = 'z';
+    step_down(g);
+    c.cur_turned = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void player_step(Game& g) {
+  GameState& st = g.state;
+  WorkingCopy& c = g.cur;
+  if (st.player_step_count <= 6) {
+    // The serpent waits at the entrance while its gate opens.
+    player_entry_step(g);
+    st.player_step_count = std::int16_t(st.player_step_count + 1);
+    return;
+  }
+  st.step_made = 1;
+  int s = st.current_serpent;
+  load_serpent(g, s);
+  if (c.cur_turn_pending == 0) {
+    try_move(g, c.cur_dir);
+  } else {
+    switch (c.cur_dir) {
+      case 'k':
+        if (c.cur_want_dir == 'l') {
+          c.cur_dir = 'l';
+          c.cur_screen = std::int16_t(c.cur_screen - 1);
+          c.cur_turn_pending = 0;
+        } else if (c.cur_x != 8) {
+          try_left(g);
+        } else {
+          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
+          if (c.cur_turn_pending) try_left(g);
+        }
+        break;
+      case 'l':
+        if (c.cur_want_dir == 'k') {
+          c.cur_dir = 'k';
+          c.cur_screen = std::int16_t(c.cur_screen + 1);
+          c.cur_turn_pending = 0;
+        } else if (c.cur_x != 10) {
+          try_right(g);
+        } else {
+          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
+          if (c.cur_turn_pending) try_right(g);
+        }
+        break;
+      case 'z':
+        if (c.cur_want_dir == 'a') {
+          c.cur_dir = 'a';
+          step_up(g);
+          c.cur_turn_pending = 0;
+        } else if (c.cur_y != 4) {
+          try_down(g);
+        } else {
+          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
+          if (c.cur_turn_pending) try_down(g);
+        }
+        break;
+      case 'a':
+        if (c.cur_want_dir == 'z') {
+          c.cur_dir = 'z';
+          step_down(g);
+          c.cur_turn_pending = 0;
+        } else if (c.cur_y != 4) {
+          try_up(g);
+        } else {
+          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
+          if (c.cur_turn_pending) try_up(g);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  g.serpents.serpent_turn_pending[std::size_t(s)] = c.cur_turn_pending;
+  if (st.step_made == 1) {
+    store_serpent(g, s);
+    if (st.entry_countdown != 0) player_entry_step(g);
+    st.player_step_count = std::int16_t(st.player_step_count + 1);
+  }
+  // The low 12 bits of the word, as a mask reads them once the count has wrapped negative.
+  if ((std::uint16_t(st.move_count) & 0x0FFF) == 0x0FFF)
+    st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
+}

@@ -1,6 +1,99 @@
-// Not built yet: every operation here does nothing until its subsystem is written.
+// Drawing a serpent from its ring: the head from the newest entry, then each segment four
+// steps further back. Nothing is erased separately: every picture carries a blank margin on
+// its trailing side, so a redraw after a step wipes the strip just left; where that margin
+// would wipe the segment in front, its edge byte is merged instead.
 #include "game/game.h"
 
-void draw_serpent(Game&, int) {}
-void redraw_serpents(Game&, int, int) {}
-void draw_egg_tail(Game&, int, int, std::int16_t) {}
+namespace {
+
+// Where a picture of each direction and phase sits within its group of six entries. The two
+// kinds order their sideways pictures differently.
+enum Facing { UP, DOWN, LEFT, LEFT_SHIFTED, RIGHT, RIGHT_SHIFTED, NONE };
+
+constexpr int PLAYER_HEAD[6] = {0, 1, 4, 2, 3, 5};
+constexpr int ENEMY_HEAD[6] = {0, 1, 3, 2, 4, 5};
+constexpr int PLAYER_GROUP[6] = {0, 1, 2, 4, 3, 5};  // body 6.., egg tail 12..
+constexpr int ENEMY_GROUP[6] = {0, 1, 2, 3, 4, 5};   // hollow 6.., solid 12.., egg tail 18..
+
+constexpr Facing facing(std::uint8_t dir, int x) {
+  bool shifted = (x & 2) != 0;
+  switch (dir) {
+    case 'a': return UP;
+    case 'z': return DOWN;
+    case 'k': return shifted ? LEFT_SHIFTED : LEFT;
+    case 'l': return shifted ? RIGHT_SHIFTED : RIGHT;
+    default: return NONE;
+  }
+}
+
+// Segments keep the segment in front of them whole: the left shifted picture's leading byte
+// and the right plain picture's leading byte are merged.
+void draw_segment(Game& g, Sprite sprite, Facing f, std::int16_t anchor) {
+  if (!sprite) return;
+  auto at = std::uint16_t(anchor);
+  if (f == LEFT_SHIFTED) blit_or_first(g.m, sprite, at);
+  else if (f == RIGHT) blit_or_last(g.m, sprite, at);
+  else blit_copy(g.m, sprite, at);
+}
+
+Sprite picture_of(const Game& g, int s, int group_start, Facing f) {
+  if (is_player_kind(s)) return g.sprites.player_sprites[std::size_t(group_start + PLAYER_GROUP[f])];
+  return g.sprites.enemy_sprites[std::size_t(group_start + ENEMY_GROUP[f])];
+}
+
+// First entry of the body pictures serpent s shows now: an enemy at least as long as the
+// player is hollow, a shorter one solid.
+int body_group(const Game& g, int s) {
+  if (is_player_kind(s)) return 6;
+  return g.serpents.serpent_length[std::size_t(s)] >= g.serpents.serpent_length[0] ? 6 : 12;
+}
+
+}  // namespace
+
+void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor) {
+  const SerpentTable& t = g.serpents;
+  Facing f = facing(t.ring_dir[std::size_t(s)][std::size_t(e)], t.ring_x[std::size_t(s)][std::size_t(e)]);
+  if (f == NONE) return;
+  draw_segment(g, picture_of(g, s, is_player_kind(s) ? 12 : 18, f), f, anchor);
+}
+
+void draw_serpent(Game& g, int s) {
+  const SerpentTable& t = g.serpents;
+  auto i = std::size_t(s);
+  int head = t.serpent_head[i];
+  int length = t.serpent_length[i];
+
+  Facing f = facing(t.serpent_dir[i], t.serpent_x[i]);
+  if (f != NONE) {
+    Sprite sprite = is_player_kind(s) ? g.sprites.player_sprites[std::size_t(PLAYER_HEAD[f])]
+                                      : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
+    if (sprite) blit_copy(g.m, sprite, std::uint16_t(t.ring_screen[i][std::size_t(head)]));
+  }
+  if (length == 1) return;
+
+  int group = body_group(g, s);
+  for (int k = 1; k <= length - 2; ++k) {
+    auto e = std::size_t(ring_entry(head, k));
+    Facing sf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
+    if (sf != NONE) draw_segment(g, picture_of(g, s, group, sf), sf, t.ring_screen[i][e]);
+  }
+  // The tail, k = length - 1. A serpent whose last segment has gone (length 0) still shows a
+  // tail, from the entry 24 steps back that the ring arithmetic gives for k = -1.
+  auto e = std::size_t(ring_entry(head, length - 1));
+  std::int16_t anchor = t.ring_screen[i][e];
+  if (g.eggs.plain_tail[i] == 0) {
+    draw_egg_tail(g, s, int(e), anchor);
+    return;
+  }
+  Facing tf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
+  if (tf != NONE) draw_segment(g, picture_of(g, s, group, tf), tf, anchor);
+}
+
+void redraw_serpents(Game& g, int exclude, int s) {
+  const SerpentTable& t = g.serpents;
+  if (t.serpent_alive[0] && t.serpent_dying[0] == 0 && (exclude == 0 || s != 0)) draw_serpent(g, 0);
+  for (int d = 3; d <= 5; ++d) {
+    auto i = std::size_t(d);
+    if (t.serpent_alive[i] && t.serpent_dying[i] == 0 && (exclude == 0 || s != d)) draw_serpent(g, d);
+  }
+}
