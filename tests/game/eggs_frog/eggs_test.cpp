@@ -451,7 +451,7 @@ TEST(Splats, AStepWithNoFramesLeftDrawsNothing) {
 
 // --- With the serpents' and the score's own operations in place ---
 
-TEST(EnemyEggs, DISABLED_AnEnemyLaysOutOfItsTailAndTheEggHatchesIntoANewEnemy) {
+TEST(EnemyEggs, AnEnemyLaysOutOfItsTailAndTheEggHatchesIntoANewEnemy) {
   World w;
   w.put_serpent(3, 5, CELL);
   for (int i = 0; i < 1 + 50 + 50; ++i) w.enemy_step(3);
@@ -469,7 +469,7 @@ TEST(EnemyEggs, DISABLED_AnEnemyLaysOutOfItsTailAndTheEggHatchesIntoANewEnemy) {
   EXPECT_EQ(w.g.serpents.serpent_length[3], 2);
 }
 
-TEST(EatEggs, DISABLED_EatersGrowBelowSevenWhileGrowthIsOnAndThePlayerSideScores) {
+TEST(EatEggs, EatersGrowBelowSevenWhileGrowthIsOnAndThePlayerSideScores) {
   struct Case {
     int eater, length, growth, level;
     int length_after, score;

@@ -610,7 +610,7 @@ TEST_F(FrogTest, HopChirpsOnFiveOfItsSteps) {
 }
 
 // Needs the real growth and score.
-TEST_F(FrogTest, DISABLED_CatchGrowsTheSerpentAndScoresForThePlayer) {
+TEST_F(FrogTest, CatchGrowsTheSerpentAndScoresForThePlayer) {
   struct Case {
     int s, length, grow;
     int grown, points;

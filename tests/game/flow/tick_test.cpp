@@ -17,6 +17,7 @@ struct Playing {
     g.state.enemy_skip_countdown = 100;
     g.state.gate_tick = 1000;
     g.frog.frog_wake_tick = 30000;
+    g.state.player_step_count = 100;  // long past its entry
   }
   TestMachine m;
   Game g;

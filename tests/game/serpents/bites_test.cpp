@@ -353,7 +353,7 @@ void dying_tick(Game& g) {
   if (g.serpents.serpent_drop_count[0] != 0) fade_drops(g, 0);
 }
 
-TEST_F(Bites, DISABLED_ADyingPlayerOfThreeGoesInTwelveTicksOfSplatsAndOneMore) {
+TEST_F(Bites, ADyingPlayerOfThreeGoesInTwelveTicksOfSplatsAndOneMore) {
   std::vector<ToneEvent> tones;
   m.set_tone_log(&tones);
   serpent(0, 3, 'a', 5, 6, 8, 4);
@@ -387,7 +387,7 @@ TEST_F(Bites, DISABLED_ADyingPlayerOfThreeGoesInTwelveTicksOfSplatsAndOneMore) {
   EXPECT_EQ(heard, expected);
 }
 
-TEST_F(Bites, DISABLED_AnEnemyDyingFromTheTailDropsItsSegmentsTailFirst) {
+TEST_F(Bites, AnEnemyDyingFromTheTailDropsItsSegmentsTailFirst) {
   serpent(3, 3, 'a', 5, 6, 8, 4);
   segment(3, 1, 5, 6, 8, 12);
   segment(3, 2, 6, 6, 8, 4);
@@ -398,7 +398,7 @@ TEST_F(Bites, DISABLED_AnEnemyDyingFromTheTailDropsItsSegmentsTailFirst) {
   EXPECT_EQ(g.serpents.serpent_length[3], 2);
 }
 
-TEST_F(Bites, DISABLED_LosingASegmentDropsTheTail) {
+TEST_F(Bites, LosingASegmentDropsTheTail) {
   serpent(4, 4, 'a', 5, 6, 8, 4);
   segment(4, 3, 7, 1, 8, 4);
   g.eggs.egg_laying[4] = 1;
@@ -411,7 +411,7 @@ TEST_F(Bites, DISABLED_LosingASegmentDropsTheTail) {
   EXPECT_EQ(g.eggs.egg_laying[4], 0);  // the laying is cut short
 }
 
-TEST_F(Bites, DISABLED_TheWinnerGrowsUpToSeven) {
+TEST_F(Bites, TheWinnerGrowsUpToSeven) {
   for (int length : {5, 7}) {
     Board f;
     f.serpent(0, length, 'a', 5, 6, 8, 4);

@@ -213,7 +213,9 @@ TEST(Placement, ThePlayersEggHatchesIntoSerpentSixAtTheEndOfALevel) {
   EXPECT_EQ(g.state.serpents_left, 3);
   EXPECT_EQ(g.state.current_serpent, 6);
   EXPECT_EQ(g.serpents.serpent_length[6], 2);
-  EXPECT_EQ(g.serpents.ring_cell[6][0], 1004);
+  // It walked home and down through the nest's floor.
+  EXPECT_EQ(g.serpents.serpent_col[6], 10);
+  EXPECT_GE(g.serpents.serpent_row[6], 10);
   EXPECT_EQ(g.serpents.serpent_alive[6], 0) << "serpent 6 only walks";
   EXPECT_EQ(g.eggs.egg_present[0], 0);
 }

@@ -209,7 +209,7 @@ TEST_F(Status, ExtraSerpentsComeAtTheMarksOnly) {
   }
 }
 
-TEST_F(Status, DISABLED_SpareSerpentsShownAreAtMostTwo) {
+TEST_F(Status, SpareSerpentsShownAreAtMostTwo) {
   struct Case {
     int serpents_left;
     std::vector<int> drawn;
