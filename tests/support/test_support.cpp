@@ -68,6 +68,25 @@ void write_text_file(const std::string& path, const std::string& text) {
   out << text;
 }
 
+std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int column, int count) {
+  static const Font font = console_font();
+  std::string out;
+  for (int c = column; c < column + count; ++c) {
+    char found = '?';
+    for (int ch = 32; ch < 256 && found == '?'; ++ch) {
+      bool same = true;
+      for (int i = 0; i < 8 && same; ++i)
+        for (int b = 0; b < 8 && same; ++b) {
+          int want = (font.glyphs[std::size_t(ch)][std::size_t(i)] & (0x80 >> b)) ? 3 : 0;
+          same = screen_pixel(screen, c * 8 + b, row * 8 + i) == want;
+        }
+      if (same) found = char(ch);
+    }
+    out += found;
+  }
+  return out;
+}
+
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
   std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
   return (b >> (6 - 2 * (x % 4))) & 3;

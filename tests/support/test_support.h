@@ -28,3 +28,8 @@ void write_text_file(const std::string& path, const std::string& text);
 
 // Pixel value (0..3) at (x, y) of a screen memory image.
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
+
+// The characters in text row `row` from `column` on, read back from a screen memory image by
+// matching each 8x8 cell with the console font's glyphs drawn in colour 3 on colour 0; a cell
+// that is no character reads as '?'.
+std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int column, int count);
