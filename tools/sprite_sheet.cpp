@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   }
   HeadlessMachine machine({}, std::nullopt, false);
 
-  constexpr int PANEL_W = 1320, PANEL_H = 780, MARGIN = 16;
+  constexpr int PANEL_W = 1320, PANEL_H = 700, MARGIN = 16;
   Canvas canvas(2 * PANEL_W + MARGIN, 2 * PANEL_H + MARGIN);
   Sheet sheet{canvas, *font};
 
