@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A game started as the program starts it, then played without keys until the player's
+// serpent is well into the maze.
+struct Started {
+  explicit Started(std::optional<std::uint64_t> stop = std::nullopt) : m({}, stop), g(m) {
+    g.state.random_seed = 0;
+    m.set_tick_base(99);
+    start_game(g);
+    while (g.state.entry_countdown > 0 || g.state.move_count < 40) game_tick(g);
+  }
+  // No enemy left, and the player's egg lying in the maze.
+  void clear_level() {
+    for (int e = 3; e <= 5; ++e) g.serpents.serpent_alive[e] = 0;
+    g.state.live_enemy_count = 0;
+    g.eggs.egg_present[0] = 1;
+    g.eggs.egg_cell[0] = cell_code(3, 6);
+    g.state.current_serpent = 0;
+    place_egg(g);
+  }
+  TestMachine m;
+  Game g;
+};
+
+TEST(LevelEnd, HomeIntoTheNestTheHatchlingFollowsAndTheNextMazeBegins) {
+  Started s;
+  Game& g = s.g;
+  ASSERT_EQ(g.state.serpents_left, 3);
+  s.clear_level();
+  std::uint64_t before = s.m.now_ns();
+  std::int16_t moves = g.state.move_count;
+  game_tick(g);
+
+  EXPECT_EQ(g.state.level_number, 1);
+  EXPECT_EQ(g.state.maze_number, 1);
+  EXPECT_EQ(g.state.serpents_left, 4) << "the hatchling is one more serpent";
+  EXPECT_EQ(g.state.pacing_length, 16);
+  EXPECT_EQ(g.eggs.egg_present[0], 0);
+  // Serpent 0 went in through the top gate and waits in the gate cell, facing up.
+  const SerpentTable& t = g.serpents;
+  EXPECT_EQ(t.serpent_col[0], 12);
+  EXPECT_EQ(t.serpent_row[0], 8);
+  EXPECT_EQ(t.serpent_y[0], 4);
+  EXPECT_EQ(t.serpent_dir[0], 'a');
+  // Serpent 6 came in through the side door and went down through the floor.
+  EXPECT_EQ(t.serpent_col[6], 10);
+  EXPECT_GE(t.serpent_row[6], 10);
+  // New enemies, at full length on the new level, and fresh counters.
+  EXPECT_EQ(g.state.live_enemy_count, 3);
+  for (int e = 3; e <= 5; ++e) EXPECT_EQ(t.serpent_length[e], 7);
+  EXPECT_EQ(g.state.enemy_clock, 0);
+  EXPECT_EQ(g.state.move_count, 0);
+  EXPECT_EQ(g.state.enemy_skip_countdown, 4 + 0 + 1);
+  // The walks took their time: several seconds of steps and tunes.
+  EXPECT_GT(s.m.now_ns() - before, 5'000'000'000u);
+  (void)moves;
+}
+
+TEST(LevelEnd, WithoutAnEggNoHatchlingWalks) {
+  Started s;
+  Game& g = s.g;
+  s.clear_level();
+  g.eggs.egg_present[0] = 0;
+  game_tick(g);
+  EXPECT_EQ(g.state.serpents_left, 3);
+  EXPECT_EQ(g.serpents.serpent_length[6], 0);
+  EXPECT_EQ(g.state.maze_number, 1);
+}
+
+TEST(LevelEnd, ALostSerpentMovesTheLineUp) {
+  Started s;
+  Game& g = s.g;
+  g.serpents.serpent_alive[0] = 0;
+  game_tick(g);
+  EXPECT_EQ(g.state.serpents_left, 2);
+  EXPECT_EQ(g.state.maze_number, 0);
+  EXPECT_EQ(g.serpents.serpent_alive[0], 1) << "the next serpent is in play";
+  EXPECT_EQ(g.state.entry_countdown, entry_steps_by_length[3]);
+  EXPECT_EQ(g.state.enemy_skip_bonus, 0);
+  g.serpents.serpent_alive[0] = 0;
+  game_tick(g);
+  g.serpents.serpent_alive[0] = 0;
+  game_tick(g);
+  EXPECT_EQ(g.state.serpents_left, 0);
+  EXPECT_EQ(g.state.game_ended, 1);
+}
+
+}  // namespace
