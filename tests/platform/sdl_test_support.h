@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,11 @@ struct DummyDrivers {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+};
+
+// The fixture of every test that opens a window.
+class WindowTest : public ::testing::Test {
+  DummyDrivers drivers_;
 };
 
 struct TestWindow : WindowMachine {

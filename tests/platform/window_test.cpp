@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::uint64_t MS = 1'000'000;
 
-class WindowTest : public ::testing::Test {
-  DummyDrivers drivers_;
-};
-
 // Pushes the events, runs the clock past a few sync points and returns what reached the buffer.
 std::vector<std::uint8_t> keys_from(Machine& m, const std::vector<SDL_Event>& events) {
   for (SDL_Event e : events) SDL_PushEvent(&e);
