@@ -425,3 +425,18 @@ TEST(Help, ListsEveryDocumentedOptionAndKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, PauseWhenInactiveIsAWindowOptionPassedOn) {
+  constexpr ProgramInfo TITLE = {"title", "", false, true, nullptr};
+  const char* argv[] = {"title", "--pause-when-inactive", "--seed", "3"};
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options(4, argv, TITLE, o, error)) << error;
+  EXPECT_TRUE(o.pause_when_inactive);
+  EXPECT_EQ(passed_on_options(o), std::vector<std::string>{"--pause-when-inactive"});
+  EXPECT_FALSE(Options{}.pause_when_inactive);
+}
+
+}  // namespace
