@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,6 +77,18 @@ std::vector<std::string> screenshots_in(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// coilrunner-YYYYMMDD-HHMMSS.png, or the same with -2.
+bool is_screenshot_name(const std::string& name) {
+  const std::string pattern = "coilrunner-########-######";
+  if (name.size() < pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    bool digit = name[i] >= '0' && name[i] <= '9';
+    if (pattern[i] == '#' ? !digit : name[i] != pattern[i]) return false;
+  }
+  std::string rest = name.substr(pattern.size());
+  return rest == ".png" || rest == "-2.png";
 }
 
 // Runs the test body inside a fresh directory, as the window writes into the current one.
@@ -185,9 +196,8 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
 
     std::vector<std::string> shots = screenshots_in(dir);
     ASSERT_EQ(shots.size(), 2u);
-    const std::regex named(R"(coilrunner-\d{8}-\d{6}(-2)?\.png)");
     for (const std::string& name : shots) {
-      EXPECT_TRUE(std::regex_match(name, named)) << name;
+      EXPECT_TRUE(is_screenshot_name(name)) << name;
       EXPECT_NE(err.find("game: screenshot saved as " + name + "\n"), std::string::npos) << err;
     }
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
@@ -349,9 +359,12 @@ std::vector<std::string> table_first_column(const std::string& markdown, const s
 
 std::vector<std::string> backticked(const std::string& cell) {
   std::vector<std::string> out;
-  std::regex code("`([^`]+)`");
-  for (auto it = std::sregex_iterator(cell.begin(), cell.end(), code); it != std::sregex_iterator(); ++it)
-    out.push_back((*it)[1]);
+  for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+    std::size_t close = cell.find('`', open + 1);
+    if (close == std::string::npos) break;
+    out.push_back(cell.substr(open + 1, close - open - 1));
+    open = cell.find('`', close + 1);
+  }
   return out;
 }
 
@@ -361,13 +374,13 @@ std::set<std::string> keys_listed(const std::string& help) {
   std::set<std::string> keys;
   std::istringstream in(help);
   std::string line;
-  const std::regex description("^[a-z]{3,}$");
   while (std::getline(in, line)) {
     if (line.rfind("  ", 0) != 0 || line.rfind("  --", 0) == 0) continue;
     std::istringstream words(line);
     std::string word;
     while (words >> word) {
-      if (std::regex_match(word, description)) break;
+      if (word.size() >= 3 && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+        break;
       if (!word.empty() && word.back() == ',') word.pop_back();
       if (word != "or") keys.insert(word);
     }
