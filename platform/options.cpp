@@ -1,7 +1,9 @@
 #include "platform/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,13 +46,21 @@ constexpr Spec SPECS[] = {
     {"--scale", "N", "window size as a whole multiple of the picture (1..16)"},
     {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles)"},
     {"--no-aspect", nullptr, "square pixels instead of the monitor's 4:3 picture"},
-    {"--mute", nullptr, "no sound output"},
+    {"--pause-when-inactive", nullptr, "time stands still while the window has no focus or is minimised"},
+    {"--mute", nullptr, "start with the sound output off (Ctrl+M turns it on)"},
     {"--volume", "V", "sound volume in percent, 0..100"},
     {"--strict-keys", nullptr, "arrow keys give 0, as on the original, instead of a, z, k, l"},
     {"--font", "FILE", "the 8x8 PSF console font to use as the character set"},
     {"--help", nullptr, "show this help and exit"},
     {"--version", nullptr, "show the version and exit"},
 };
+
+// The keys the window keeps for itself, in both programs.
+constexpr const char* WINDOW_KEYS_HELP =
+    "Window keys (the program never sees them):\n"
+    "  F11, Alt+Enter   fullscreen on or off\n"
+    "  F12              screenshot coilrunner-DATE-TIME.png in the current directory\n"
+    "  Ctrl+M           sound output on or off\n";
 
 bool offered(const Spec& s, const ProgramInfo& info) {
   if (!std::strcmp(s.name, "--trace")) return info.has_trace;
@@ -113,6 +123,7 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
       o.volume = int(n);
     } else if (arg == "--fullscreen") o.fullscreen = true;
     else if (arg == "--no-aspect") o.no_aspect = true;
+    else if (arg == "--pause-when-inactive") o.pause_when_inactive = true;
     else if (arg == "--mute") o.mute = true;
     else if (arg == "--strict-keys") o.strict_keys = true;
     else if (arg == "--help") o.help = true;
@@ -142,10 +153,11 @@ std::string options_help(const ProgramInfo& info) {
   for (const Spec& s : SPECS) {
     if (!offered(s, info)) continue;
     std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");
-    left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
+    left.resize(std::max<std::size_t>(left.size() + 1, 25), ' ');
     out += left + s.help + "\n";
   }
   if (info.extra_help) out += std::string("\n") + info.extra_help;
+  out += std::string("\n") + WINDOW_KEYS_HELP;
   return out;
 }
 
@@ -160,6 +172,7 @@ std::vector<std::string> passed_on_options(const Options& o) {
   if (o.scale) args.insert(args.end(), {"--scale", std::to_string(o.scale)});
   if (o.fullscreen) args.push_back("--fullscreen");
   if (o.no_aspect) args.push_back("--no-aspect");
+  if (o.pause_when_inactive) args.push_back("--pause-when-inactive");
   if (o.strict_keys) args.push_back("--strict-keys");
   if (o.mute) args.push_back("--mute");
   if (o.volume != 100) args.insert(args.end(), {"--volume", std::to_string(o.volume)});

@@ -22,6 +22,7 @@ struct Options {
   int scale = 0;           // 0: fit the desktop
   bool fullscreen = false;
   bool no_aspect = false;
+  bool pause_when_inactive = false;  // window without focus or minimised: time stands still
   bool mute = false;
   int volume = 100;        // percent
   bool strict_keys = false;

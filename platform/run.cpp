@@ -11,7 +11,9 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/display.h"
 #include "platform/font.h"
@@ -43,6 +45,33 @@ bool read_text(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return bool(in) || in.eof();
+}
+
+// A recording ends with "# end SECONDS", the emulated time its run ended at.
+constexpr std::string_view END_COMMENT = "# end ";
+
+std::optional<std::uint64_t> recorded_end(std::string_view text) {
+  std::optional<std::uint64_t> end;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, END_COMMENT.size()) != END_COMMENT) continue;
+    // Exactly as written: whole seconds, a point and nine digits.
+    std::string_view v = line.substr(END_COMMENT.size());
+    std::size_t dot = v.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 10 || v.size() != dot + 10) continue;
+    std::uint64_t ns = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i == dot) continue;
+      ok = ok && v[i] >= '0' && v[i] <= '9';
+      ns = ns * 10 + std::uint64_t(v[i] - '0');
+    }
+    if (ok) end = ns;
+  }
+  return end;
 }
 
 }  // namespace
@@ -96,6 +125,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     auto parsed = parse_key_script(text, error);
     if (!parsed) return fail(2, options.keys + ": " + error);
     script = std::move(*parsed);
+    // A recording replayed headless ends where the recorded run ended.
+    if (options.headless && !options.stop_after_ns) options.stop_after_ns = recorded_end(text);
   }
   std::uint16_t seed = options.seed ? *options.seed : script.seed ? *script.seed : real_clock_ticks();
 
@@ -123,7 +154,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       machine = std::make_unique<HeadlessMachine>(std::move(script.keys), options.stop_after_ns,
                                                   options.strict_keys);
     else
-      machine = std::make_unique<WindowMachine>(options, std::move(script.keys));
+      machine = std::make_unique<WindowMachine>(options, std::move(script.keys), me);
   } catch (const std::exception& e) {
     return fail(1, e.what());
   }
@@ -147,6 +178,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   // The run is over: write what was asked for.
   machine->flush_sound();
   machine->set_recorder(nullptr);
+  if (recorder) recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
   bool ok = true;
   auto check = [&](bool good, const std::string& path) {
     if (!good) {

@@ -41,12 +41,18 @@ char32_t next_code_point(const unsigned char*& s) {
 
 }  // namespace
 
-bool is_fullscreen_toggle(const SDL_Keysym& key) {
-  if (key.sym == SDLK_F11) return true;
-  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT);
+WindowKey window_key(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return WindowKey::fullscreen;
+  if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT))
+    return WindowKey::fullscreen;
+  if (key.sym == SDLK_F12) return WindowKey::screenshot;
+  // Ctrl+M would otherwise type 13, the game's Enter.
+  if (key.sym == SDLK_m && ctrl_only(key.mod)) return WindowKey::mute;
+  return WindowKey::none;
 }
 
 int key_press_code(const SDL_Keysym& key, bool strict_keys) {
+  if (window_key(key) != WindowKey::none) return -1;
   const bool numlock = (key.mod & KMOD_NUM) != 0;
   switch (key.sym) {
     case SDLK_ESCAPE: return 27;

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-// F11 and Alt+Enter switch between window and fullscreen; they never reach the program.
-bool is_fullscreen_toggle(const SDL_Keysym& key);
+// Keys the window keeps for itself; they never reach the program. F11 and Alt+Enter switch
+// between window and fullscreen, F12 takes a screenshot, Ctrl+M switches the sound output.
+enum class WindowKey { none, fullscreen, screenshot, mute };
+WindowKey window_key(const SDL_Keysym& key);
 
-// The code a key press gives, or -1 when it gives none: lone modifiers and lock keys, and keys
-// whose character arrives as text input instead (so that nothing is delivered twice).
+// The code a key press gives, or -1 when it gives none: lone modifiers and lock keys, the
+// window's own keys, and keys whose character arrives as text input instead (so that nothing
+// is delivered twice).
 int key_press_code(const SDL_Keysym& key, bool strict_keys);
 
 // The codes of the characters of a text-input string (UTF-8): printable ASCII as itself,

@@ -1,11 +1,13 @@
 #include "platform/sdl/window_machine.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/scaling.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/signals.h"
 
 namespace {
@@ -43,17 +46,36 @@ constexpr double MAX_QUEUE_S = 0.250;
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports every device it fails to find on standard error, which SDL cannot turn off;
+// SDL's own error says what matters. ALSA's public handler hook silences it, if ALSA is there
+// at all (SDL loads it the same way, so both share the one library). Returns the handle to
+// close once sound is shut down.
+void* quiet_alsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return nullptr;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (void* set = dlsym(lib, "snd_lib_error_set_handler"))
+    reinterpret_cast<SetHandler>(set)(ignore_alsa_message);
+  return lib;
+}
+
 }  // namespace
 
 struct WindowMachine::Impl {
-  Impl(WindowMachine& machine, const Options& o, std::vector<ScriptedKey> scripted)
+  Impl(WindowMachine& machine, const Options& o, std::vector<ScriptedKey> scripted, std::string name)
       : m(machine),
+        program(std::move(name)),
         speed(o.speed > 0 ? o.speed : 1.0),
         aspect(!o.no_aspect),
         strict_keys(o.strict_keys),
+        pause_inactive(o.pause_when_inactive),
         volume(float(std::clamp(o.volume, 0, 100)) / 100.0f),
         keys(std::move(scripted)),
-        stop(o.stop_after_ns) {}
+        stop(o.stop_after_ns),
+        muted(o.mute) {}
   ~Impl();
 
   void open(const Options& o);
@@ -68,6 +90,8 @@ struct WindowMachine::Impl {
     real_anchor = t;
     emu_anchor = m.now_;
   }
+  // Real time that passed outside the game (paused, saving a screenshot) does not count.
+  void skip_real_time(Clock::duration d) { real_anchor += d; }
   void catch_up_check(Clock::time_point t) {
     if (t - real_at(m.now_) > MAX_LAG) reanchor(t);
   }
@@ -86,7 +110,14 @@ struct WindowMachine::Impl {
   }
   void handle_events();
   void handle(const SDL_Event& e);
+  void handle_window_key(WindowKey key);
   void toggle_fullscreen();
+  void take_screenshot();
+  void toggle_mute();
+
+  // --pause-when-inactive: without focus, or minimised, nothing of the program runs.
+  bool active() const { return !pause_inactive || (focused && !minimized); }
+  void hold_while_inactive();
 
   bool screen_changed() const;
   void present_if_due(Clock::time_point t);
@@ -95,11 +126,15 @@ struct WindowMachine::Impl {
   void feed_audio(Clock::time_point t);
   void queue_samples(const std::vector<float>& samples);
   void queue_silence(std::size_t n);
+  // The device plays while the sound is on and the program runs.
+  void update_audio();
 
   WindowMachine& m;
+  const std::string program;
   const double speed;
   const bool aspect;
   const bool strict_keys;
+  const bool pause_inactive;
   const float volume;
 
   std::vector<ScriptedKey> keys;
@@ -107,6 +142,9 @@ struct WindowMachine::Impl {
   std::optional<std::uint64_t> stop;
   std::uint64_t next_sync = 0;
   std::uint64_t pushed = 0;  // keys that reached the buffer
+  // A new window is taken to be in front until the window system says otherwise.
+  bool focused = true;
+  bool minimized = false;
 
   Clock::time_point real_anchor;
   std::uint64_t emu_anchor = 0;
@@ -124,7 +162,10 @@ struct WindowMachine::Impl {
   bool redraw = true;
   Clock::time_point next_frame;
 
+  bool muted;
+  void* alsa = nullptr;
   SDL_AudioDeviceID audio = 0;
+  bool audio_running = false;
   std::size_t prebuffer = 0, low_water = 0, max_queue = 0;  // samples
   std::vector<float> scaled_samples;
 };
@@ -134,6 +175,7 @@ WindowMachine::Impl::~Impl() {
     SDL_CloseAudioDevice(audio);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  if (alsa) dlclose(alsa);
   if (scaled) SDL_DestroyTexture(scaled);
   if (picture) SDL_DestroyTexture(picture);
   if (renderer) SDL_DestroyRenderer(renderer);
@@ -170,7 +212,10 @@ void WindowMachine::Impl::open(const Options& o) {
   if (!make_picture()) throw std::runtime_error(sdl_error("cannot make the screen texture"));
   SDL_StartTextInput();
 
-  if (!o.mute) open_audio();
+  // The speaker's timeline is kept even while no sound is heard, so that Ctrl+M can bring the
+  // sound in at any moment.
+  m.set_plays_sound(true);
+  if (!muted) open_audio();
 
   real_anchor = Clock::now();
   next_frame = real_anchor;
@@ -201,8 +246,9 @@ bool WindowMachine::Impl::make_picture() {
 }
 
 void WindowMachine::Impl::open_audio() {
+  if (!alsa) alsa = quiet_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound: %s\n", program.c_str(), SDL_GetError());
     return;
   }
   SDL_AudioSpec want{};
@@ -214,7 +260,7 @@ void WindowMachine::Impl::open_audio() {
   // No changes allowed: SDL converts to whatever the device wants.
   audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!audio) {
-    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound: %s\n", program.c_str(), SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
@@ -223,9 +269,55 @@ void WindowMachine::Impl::open_audio() {
   prebuffer = std::max<std::size_t>(std::size_t(PREBUFFER_S * Speaker::RATE), 2 * chunk);
   low_water = chunk;
   max_queue = std::max<std::size_t>(std::size_t(MAX_QUEUE_S * Speaker::RATE), 2 * prebuffer);
-  queue_silence(prebuffer);
-  SDL_PauseAudioDevice(audio, 0);
-  m.set_plays_sound(true);
+  audio_running = false;
+  update_audio();
+}
+
+void WindowMachine::Impl::update_audio() {
+  const bool run = audio && !muted && active();
+  if (run == audio_running) return;
+  audio_running = run;
+  if (run) {
+    queue_silence(prebuffer);
+    SDL_PauseAudioDevice(audio, 0);
+  } else {
+    // What is still queued belongs to the moment the sound went off.
+    SDL_PauseAudioDevice(audio, 1);
+    SDL_ClearQueuedAudio(audio);
+  }
+}
+
+void WindowMachine::Impl::toggle_mute() {
+  muted = !muted;
+  if (!muted && !audio) open_audio();  // started muted, or the device failed before
+  update_audio();
+}
+
+void WindowMachine::Impl::hold_while_inactive() {
+  if (active()) return;
+  const Clock::time_point start = Clock::now();
+  update_audio();
+  while (!active()) {
+    check_stop_signal();
+    if (redraw) draw();
+    SDL_WaitEventTimeout(nullptr, int(std::chrono::duration_cast<milliseconds>(IDLE_WAKE).count()));
+    handle_events();
+  }
+  skip_real_time(Clock::now() - start);
+  update_audio();
+}
+
+void WindowMachine::Impl::take_screenshot() {
+  const Clock::time_point start = Clock::now();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string path, error;
+  if (save_screenshot(".", local, m.screen(), m.palette(), aspect, path, error))
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", program.c_str(), path.c_str());
+  else
+    std::fprintf(stderr, "%s: cannot save a screenshot: %s\n", program.c_str(), error.c_str());
+  skip_real_time(Clock::now() - start);
 }
 
 std::uint64_t WindowMachine::Impl::emulated_at(Clock::time_point t) const {
@@ -258,6 +350,7 @@ void WindowMachine::Impl::schedule() {
 void WindowMachine::Impl::sync() {
   check_stop_signal();
   handle_events();
+  hold_while_inactive();
   Clock::time_point t = Clock::now();
   catch_up_check(t);
   while (true) {
@@ -267,6 +360,7 @@ void WindowMachine::Impl::sync() {
     std::this_thread::sleep_for(std::min<Clock::duration>(due - t, MAX_SLEEP));
     check_stop_signal();
     handle_events();
+    hold_while_inactive();
     t = Clock::now();
   }
 }
@@ -285,11 +379,14 @@ void WindowMachine::Impl::wait_for_key() {
     m.now_ = std::max(m.now_, target);
     deliver_due();
     if (stop && m.now_ >= *stop) throw RunEnded{0};
+    // A key typed now enters the buffer at the clock value just set: a recording replays it
+    // with the blocking read ending at that very time.
     handle_events();
+    hold_while_inactive();
     if (pushed != before) break;
     service(t);
 
-    Clock::time_point wake = t + (audio ? AUDIO_WAKE : IDLE_WAKE);
+    Clock::time_point wake = t + (audio_running ? AUDIO_WAKE : IDLE_WAKE);
     if (screen_changed()) wake = std::min(wake, next_frame);
     if (next_key < keys.size()) wake = std::min(wake, real_at(keys[next_key].t_ns));
     if (stop) wake = std::min(wake, real_at(*stop));
@@ -316,8 +413,20 @@ void WindowMachine::Impl::handle(const SDL_Event& e) {
       throw RunEnded{0};
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused = false;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN:
+          minimized = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED:
+          minimized = false;
+          redraw = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SIZE_CHANGED:
           redraw = true;
           break;
         default:
@@ -333,8 +442,9 @@ void WindowMachine::Impl::handle(const SDL_Event& e) {
       redraw = true;
       break;
     case SDL_KEYDOWN: {
-      if (is_fullscreen_toggle(e.key.keysym)) {
-        if (!e.key.repeat) toggle_fullscreen();
+      if (WindowKey key = window_key(e.key.keysym); key != WindowKey::none) {
+        // Held down, these would flicker, pile up files or chatter: once a press.
+        if (!e.key.repeat) handle_window_key(key);
         break;
       }
       int code = key_press_code(e.key.keysym, strict_keys);
@@ -352,6 +462,15 @@ void WindowMachine::Impl::handle(const SDL_Event& e) {
     }
     default:
       break;
+  }
+}
+
+void WindowMachine::Impl::handle_window_key(WindowKey key) {
+  switch (key) {
+    case WindowKey::fullscreen: toggle_fullscreen(); break;
+    case WindowKey::screenshot: take_screenshot(); break;
+    case WindowKey::mute: toggle_mute(); break;
+    case WindowKey::none: break;
   }
 }
 
@@ -418,7 +537,7 @@ void WindowMachine::Impl::draw() {
 
 void WindowMachine::Impl::feed_audio(Clock::time_point t) {
   std::uint64_t until = m.now_;
-  if (audio) until = std::min(until, emulated_at(t) + std::uint64_t(AHEAD_S * 1e9 * speed));
+  if (audio_running) until = std::min(until, emulated_at(t) + std::uint64_t(AHEAD_S * 1e9 * speed));
   m.flush_sound_until(until);
 }
 
@@ -428,7 +547,7 @@ void WindowMachine::Impl::queue_silence(std::size_t n) {
 }
 
 void WindowMachine::Impl::queue_samples(const std::vector<float>& samples) {
-  if (!audio || samples.empty()) return;
+  if (!audio_running || samples.empty()) return;
   std::size_t queued = SDL_GetQueuedAudioSize(audio) / sizeof(float);
   std::size_t n = samples.size(), skip = 0;
   if (queued + n > max_queue) {
@@ -444,8 +563,8 @@ void WindowMachine::Impl::queue_samples(const std::vector<float>& samples) {
   SDL_QueueAudio(audio, scaled_samples.data(), Uint32(scaled_samples.size() * sizeof(float)));
 }
 
-WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> keys)
-    : impl_(std::make_unique<Impl>(*this, options, std::move(keys))) {
+WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> keys, std::string program)
+    : impl_(std::make_unique<Impl>(*this, options, std::move(keys), std::move(program))) {
   impl_->open(options);
   impl_->schedule();
 }
@@ -455,6 +574,8 @@ WindowMachine::~WindowMachine() = default;
 bool WindowMachine::is_fullscreen() const {
   return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
+
+bool WindowMachine::sound_audible() const { return impl_->audio && !impl_->muted; }
 
 void WindowMachine::on_event() {
   Impl& w = *impl_;

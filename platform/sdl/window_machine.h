@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -14,11 +15,16 @@ class WindowMachine : public Machine {
  public:
   // Opens the window and the audio device; throws std::runtime_error when SDL cannot.
   // `keys` are scripted keys delivered at their emulated times, as in the headless machine.
-  WindowMachine(const Options& options, std::vector<ScriptedKey> keys);
+  // `program` starts the lines written to standard error (screenshots, sound trouble).
+  WindowMachine(const Options& options, std::vector<ScriptedKey> keys,
+                std::string program = "coilrunner");
   ~WindowMachine() override;
 
   // Whether the window currently fills the desktop (--fullscreen, F11, Alt+Enter).
   bool is_fullscreen() const;
+  // Whether the speaker can be heard: an audio device is open and the output is on (--mute,
+  // Ctrl+M).
+  bool sound_audible() const;
 
  protected:
   void on_event() override;

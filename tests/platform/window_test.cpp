@@ -13,53 +13,12 @@
 
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/window_machine.h"
+#include "platform/sdl_test_support.h"
 #include "support/test_support.h"
 
 namespace {
 
 constexpr std::uint64_t MS = 1'000'000;
-
-Options fast_options() {
-  Options o;
-  o.speed = 100;  // keeps real-time pacing short
-  o.scale = 1;
-  return o;
-}
-
-struct DummyDrivers {
-  DummyDrivers() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-};
-
-class WindowTest : public ::testing::Test {
-  DummyDrivers drivers_;
-};
-
-// Opens a window machine that exposes the emulated clock to the test.
-struct TestWindow : WindowMachine {
-  explicit TestWindow(const Options& o = fast_options(), std::vector<ScriptedKey> keys = {})
-      : WindowMachine(o, std::move(keys)) {}
-};
-
-SDL_Event key_down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE, bool repeat = false) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  e.key.keysym.mod = mod;
-  return e;
-}
-
-SDL_Event text_input(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-  return e;
-}
 
 // Pushes the events, runs the clock past a few sync points and returns what reached the buffer.
 std::vector<std::uint8_t> keys_from(Machine& m, const std::vector<SDL_Event>& events) {
@@ -93,12 +52,14 @@ Seen run_reader(Machine& m) {
 
 TEST_F(WindowTest, OpensWithoutADisplayAndPlaysThroughTheDummyDevice) {
   TestWindow w;
-  EXPECT_TRUE(w.sound_kept());
+  EXPECT_TRUE(w.sound_audible());
   EXPECT_FALSE(w.is_fullscreen());
 
   Options muted = fast_options();
   muted.mute = true;
-  EXPECT_FALSE(TestWindow(muted).sound_kept());
+  TestWindow quiet(muted);
+  EXPECT_FALSE(quiet.sound_audible());
+  EXPECT_TRUE(quiet.sound_kept());  // so that Ctrl+M can bring the sound in
 }
 
 TEST_F(WindowTest, ScriptedKeysArriveAsInTheHeadlessMachine) {
@@ -196,6 +157,9 @@ TEST_F(WindowTest, KeyPressesAndTextBecomeBufferCodes) {
         key_down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)},
        {}},
       {"Ctrl+letter gives its control code", false, {key_down(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)}, {3}},
+      {"but not Ctrl+M, the mute key", false,
+       {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL), key_down(SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL)}, {}},
+      {"a plain m is the game's", false, {key_down(SDLK_m, SDL_SCANCODE_M), text_input("m")}, {'m'}},
       {"a Latin-1 letter through the PC's character set", false, {text_input("\xC3\xA9")}, {0x82}},
       {"a character the PC lacks is dropped", false, {text_input("\xE2\x82\xAC")}, {}},
       {"key repeat repeats", false,
@@ -212,23 +176,28 @@ TEST_F(WindowTest, KeyPressesAndTextBecomeBufferCodes) {
   }
 }
 
-TEST_F(WindowTest, FullscreenTogglesReachNothingAndIgnoreRepeat) {
+TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
   {
     TestWindow w;
     ASSERT_FALSE(w.is_fullscreen());
+    ASSERT_TRUE(w.sound_audible());
     struct Step {
       SDL_Event event;
-      bool fullscreen_after;
+      bool fullscreen_after, audible_after;
     } steps[] = {
-        {key_down(SDLK_F11, SDL_SCANCODE_F11), true},
-        {key_down(SDLK_F11, SDL_SCANCODE_F11, 0, true), true},
-        {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), false},
-        {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true), false},
-        {key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT), true},
+        {key_down(SDLK_F11, SDL_SCANCODE_F11), true, true},
+        {key_down(SDLK_F11, SDL_SCANCODE_F11, 0, true), true, true},
+        {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), false, true},
+        {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true), false, true},
+        {key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT), true, true},
+        {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL), true, false},
+        {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL, true), true, false},
+        {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL | KMOD_LSHIFT), true, true},
     };
     for (const Step& s : steps) {
       EXPECT_TRUE(keys_from(w, {s.event}).empty());
       EXPECT_EQ(w.is_fullscreen(), s.fullscreen_after);
+      EXPECT_EQ(w.sound_audible(), s.audible_after);
     }
   }
   Options o = fast_options();

@@ -1,0 +1,69 @@
+// What the window tests share: SDL's dummy drivers, a window machine at a quick pace, and
+// synthetic SDL events as the window system would send them.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/window_machine.h"
+
+inline Options fast_options() {
+  Options o;
+  o.speed = 100;  // keeps real-time pacing short
+  o.scale = 1;
+  return o;
+}
+
+// No display and no sound card needed.
+struct DummyDrivers {
+  DummyDrivers() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+};
+
+// The fixture of every test that opens a window.
+class WindowTest : public ::testing::Test {
+  DummyDrivers drivers_;
+};
+
+struct TestWindow : WindowMachine {
+  explicit TestWindow(const Options& o = fast_options(), std::vector<ScriptedKey> keys = {},
+                      std::string program = "coilrunner")
+      : WindowMachine(o, std::move(keys), std::move(program)) {}
+};
+
+inline SDL_Event key_down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,
+                          bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+inline SDL_Event text_input(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  return e;
+}
+
+inline SDL_Event window_event(SDL_WindowEventID what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = Uint8(what);
+  return e;
+}
+
+inline void push_events(std::vector<SDL_Event> events) {
+  for (SDL_Event& e : events) SDL_PushEvent(&e);
+}
