@@ -7,6 +7,12 @@
 #include "platform/run.h"
 #include "title/title.h"
 
+// The lines fill their places on the screen exactly.
+static_assert(sizeof TITLE_PRESENTER - 1 == 28);
+static_assert(sizeof TITLE_AUTHOR_CREDIT - 1 == 15);
+static_assert(sizeof TITLE_CONVERSION_CREDIT - 1 == 28);
+static_assert(sizeof TITLE_THIRD_CREDIT - 1 == 15);
+
 Sprite title_frog_picture(std::uint8_t letter) {
   switch (letter) {
     case 'u': return FROG_SET_A[0].data();
