@@ -2,6 +2,7 @@
 // hopping its route to short tunes, the credit lines, the serpents' crawl, and the start of
 // the game on a key press.
 #include <cstdint>
+#include <utility>
 
 #include "platform/key_script.h"
 #include "platform/run.h"

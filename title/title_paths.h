@@ -1,7 +1,6 @@
 // The six closed paths the title serpents crawl. Together they write "Coilrunner" in joined
-// letters between pixel rows 64 and 124: one stroke of a letter is one serpent segment wide,
-// lower-case letters stand 12 steps (24 rows) high on a base line at row 120 and capitals and
-// the l rise above them. A path is written as its legs, a direction letter and a number of
+// letters between pixel rows 64 and 124: a stroke is one serpent segment wide, the small
+// letters stand 12 steps high on a line at row 120, the l rises to row 76 and the C to 64. A path is written as its legs, a direction letter and a number of
 // steps each: "u6 r12" is 6 steps up, then 12 to the right. A step is 2 pixels either way.
 //
 // Every sideways leg has an even number of steps, so a serpent turns only when its sideways
@@ -39,14 +38,14 @@ inline constexpr std::array<TitlePath, TITLE_SERPENTS> TITLE_PATHS = {{
     // C: up the stem, the top arm and its drop, down to the foot, and the tail that rises
     // to meet the o.
     title_path("u6 r12 d4 u4 l12 d28 r10 u6 d6 l10 u22"),
-    // o, entered from the tail of the C at half height; then i, joined along the base line.
-    title_path("r6 u6 r8 d12 l8 u6 d6 r16 u12 d12 l16 u6 l6"),
-    // From the foot of the l: r with its drooping arm, then the l and the join from the i.
-    title_path("r6 u12 r8 d2 u2 l8 d12 l8 u22 d22 l8 r10"),
+    // o, entered from the tail of the C at half height; then i and the join on to the l.
+    title_path("r6 u6 r8 d12 l8 u6 d6 r16 u12 d12 r8 l24 u6 l6"),
+    // From the foot of the l: r with its drooping arm, then the l.
+    title_path("r6 u12 r10 d2 u2 l10 d12 l8 u22 d22 r2"),
     // u, from its foot, and the join on to the first n.
-    title_path("r2 u12 d12 r10 l18 u12 d12 r6"),
+    title_path("r4 u12 d12 r10 l18 u12 d12 r4"),
     // n n, from the foot of the second one.
-    title_path("u12 r8 d12 u12 l8 d12 l10 u12 l8 d12 u12 r8 d12 r10"),
+    title_path("u12 r8 d12 u12 l8 d12 l8 u12 l8 d12 u12 r8 d12 r8"),
     // r, the join back along the foot of the e to the second n, and the e with its bar.
-    title_path("u12 r8 d2 u2 l8 d12 l26 r8 u12 r10 d6 l10 d6 r18"),
+    title_path("u12 r10 d2 u2 l10 d12 l26 r8 u12 r10 d6 l10 d6 r18"),
 }};
