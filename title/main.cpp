@@ -1,0 +1,20 @@
+// The title program: shows the title until a key is pressed, then starts the game.
+#include "platform/run.h"
+#include "title/title.h"
+
+namespace {
+
+constexpr ProgramInfo TITLE_INFO = {
+    "title", "Coilrunner title: shows the title, then starts the game when a key is pressed.", false, true,
+    nullptr};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program(argc, argv, TITLE_INFO, [](RunContext& ctx) {
+    Title t(ctx.machine);
+    t.options = &ctx.options;
+    t.argv0 = ctx.argv0;
+    title_main(t);
+  });
+}
