@@ -13,8 +13,7 @@ constexpr const char* KEYS_HELP =
     "  p              the other colour scheme\n"
     "  n              abandon the game and start a new one\n"
     "  Esc            pause until the next key\n"
-    "In a demonstration any key starts a game; h shows the table.\n"
-    "Window: F11 or Alt+Enter fullscreen.\n";
+    "In a demonstration any key starts a game; h shows the table.\n";
 
 constexpr ProgramInfo GAME_INFO = {"game", "Coilrunner: steer your serpent through twenty mazes.", true,
                                    false, KEYS_HELP};
