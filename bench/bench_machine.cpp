@@ -58,3 +58,26 @@ void BM_EmulatedSecond(benchmark::State& state) {
 BENCHMARK(BM_EmulatedSecond);
 
 }  // namespace
+
+#include "game/game.h"
+
+namespace {
+
+// One second of emulated play of the real game, headless: the maze, three enemies, eggs, frog.
+void BM_GameSecond(benchmark::State& state) {
+  TestMachine m;
+  Game g(m);
+  m.set_tick_base(1);
+  start_game(g);
+  for (auto _ : state) {
+    std::uint64_t end = m.now_ns() + 1'000'000'000ULL;
+    while (m.now_ns() < end) {
+      game_tick(g);
+      if (g.state.game_ended) start_game(g);
+    }
+  }
+  state.counters["ticks"] = benchmark::Counter(double(g.ticks), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GameSecond)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
