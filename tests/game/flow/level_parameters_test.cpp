@@ -87,3 +87,27 @@ TEST(GameState, ProgramStartIsAllZeroButTheSoundAndFirstStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartGame, DemonstrationsTakeTheNextMazeAndLevelStartingOverAfter127) {
+  struct Case {
+    int level, maze;
+    int want_level, want_maze;
+  };
+  const Case cases[] = {{6, 6, 7, 2}, {127, 4, 0, 0}, {0, 0, 1, 1}};
+  for (const Case& c : cases) {
+    TestMachine m;
+    Game g(m);
+    g.state.first_start = 0;
+    g.state.attract_mode = 1;
+    g.state.level_number = std::uint8_t(c.level);
+    g.state.maze_number = std::uint8_t(c.maze);
+    start_game(g);
+    EXPECT_EQ(g.state.level_number, c.want_level) << c.level;
+    EXPECT_EQ(g.state.maze_number, c.want_maze) << c.level;
+    EXPECT_EQ(g.state.serpents_left, 3);
+  }
+}
+
+}  // namespace
