@@ -6,8 +6,9 @@
 namespace {
 
 // The steering always finds a way to the nest in every maze; this bound only keeps a walk
-// that somehow never arrives from holding the game for ever. No ordinary walk comes near it.
-constexpr int MAX_WALK_STEPS = 10000;
+// that somehow never arrives from holding the game for ever. Most walks take a few hundred
+// steps; the longest we have measured, in mazes that trap the steering, about 10 000.
+constexpr int MAX_WALK_STEPS = 100000;
 
 void set_walls(Game& g, std::int16_t left, std::int16_t down, std::int16_t right, std::int16_t up) {
   g.cur.cur_wall_left = left;
