@@ -75,6 +75,26 @@ TEST(Scenario, AGameWithoutKeysIsFollowedByTheDemonstrations) {
     }
   }
   EXPECT_GE(games_over, 3);
+  // Eggs are laid and one hatches into an enemy; the frog comes in, hops and goes out.
+  int laid = 0, hatched = 0, frog_in = 0, frog_out = 0, hops = 0;
+  for (std::size_t i = 1; i < r.ticks.size(); ++i) {
+    const Json& a = r.ticks[i - 1];
+    const Json& b = r.ticks[i];
+    for (std::size_t e = 0; e < 7; ++e)
+      laid += b["eggs"][e]["present"].as_int() && !a["eggs"][e]["present"].as_int();
+    hatched += a["serpents_left"].as_int() == b["serpents_left"].as_int() &&
+               b["live_enemy_count"].as_int() > a["live_enemy_count"].as_int() && b["enemy_clock"].as_int() > 0;
+    bool was_in = a["frog"]["in_maze"].as_int(), is_in = b["frog"]["in_maze"].as_int();
+    frog_in += is_in && !was_in;
+    frog_out += was_in && !is_in;
+    hops += was_in && is_in &&
+            (a["frog"]["col"].as_int() != b["frog"]["col"].as_int() || a["frog"]["row"].as_int() != b["frog"]["row"].as_int());
+  }
+  EXPECT_GT(laid, 10);
+  EXPECT_GE(hatched, 1);
+  EXPECT_GT(frog_in, 5);
+  EXPECT_GT(frog_out, 5);
+  EXPECT_GT(hops, 5);
   ASSERT_GE(demo_mazes.size(), 3u);
   for (std::size_t i = 0; i < demo_mazes.size(); ++i) EXPECT_EQ(demo_mazes[i], int(i + 1) % 5);
 }
