@@ -87,6 +87,10 @@ std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int co
   return out;
 }
 
+std::string screen_text(const Machine& m, int row, int column, int count) {
+  return screen_text(std::vector<std::uint8_t>(m.screen().begin(), m.screen().end()), row, column, count);
+}
+
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
   std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
   return (b >> (6 - 2 * (x % 4))) & 3;

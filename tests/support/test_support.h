@@ -33,3 +33,4 @@ int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
 // matching each 8x8 cell with the console font's glyphs drawn in colour 3 on colour 0; a cell
 // that is no character reads as '?'.
 std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int column, int count);
+std::string screen_text(const Machine& m, int row, int column, int count);

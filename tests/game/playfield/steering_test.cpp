@@ -5,33 +5,13 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/playfield/head_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-int expected_anchor(int col, int row, int x, int y, std::uint8_t dir) {
-  int px = 4 + 24 * col + x, py = 22 + 16 * row + y;
-  int base = (py / 2) * 80 + (py % 2) * 8192 + px / 4;
-  if (dir == 'l') return base - 1;
-  if (dir == 'z') return base - 80;
-  return base;
-}
-
 void put_head(Game& g, int s, int col, int row, int x, int y, std::uint8_t dir) {
-  SerpentTable& t = g.serpents;
-  auto i = std::size_t(s);
-  t.serpent_col[i] = std::int16_t(col);
-  t.serpent_row[i] = std::int16_t(row);
-  t.serpent_x[i] = std::int16_t(x);
-  t.serpent_y[i] = std::int16_t(y);
-  t.serpent_dir[i] = dir;
-  t.serpent_screen[i] = std::int16_t(expected_anchor(col, row, x, y, dir));
-  t.serpent_alive[i] = 1;
-  t.serpent_length[i] = 5;
-  g.state.current_serpent = std::int16_t(s);
-  g.cur.cur_col = std::int16_t(col);
-  g.cur.cur_row = std::int16_t(row);
-  enter_cell(g, s);
+  put_head(g, s, col, row, x, y, dir, 5);
 }
 
 std::string list_of(const Game& g) {

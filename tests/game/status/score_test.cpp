@@ -8,43 +8,7 @@
 
 namespace {
 
-// The 16 bytes of text cell (row, col): two bytes in each of its eight pixel rows.
-std::array<std::uint8_t, 16> cell(const Machine& m, int row, int col) {
-  std::array<std::uint8_t, 16> bytes{};
-  for (int i = 0; i < 8; ++i) {
-    std::uint16_t o = screen_offset(col * 8, row * 8 + i);
-    bytes[2 * i] = m.screen()[o];
-    bytes[2 * i + 1] = m.screen()[o + 1];
-  }
-  return bytes;
-}
-
-// Reads `length` text cells back as characters, by comparing each with the glyphs that
-// put_char draws on a machine of its own; '?' for a cell that is no printable character.
-std::string text_at(const Machine& m, int row, int col, int length) {
-  static const std::vector<std::array<std::uint8_t, 16>> glyphs = [] {
-    TestMachine ref;
-    std::vector<std::array<std::uint8_t, 16>> all;
-    for (int c = 32; c < 127; ++c) {
-      set_cursor(ref, 0, 0);
-      put_char(ref, std::uint8_t(c));
-      all.push_back(cell(ref, 0, 0));
-    }
-    return all;
-  }();
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    auto bytes = cell(m, row, col + i);
-    char found = '?';
-    for (std::size_t c = 0; c < glyphs.size(); ++c)
-      if (glyphs[c] == bytes) {
-        found = char(32 + c);
-        break;
-      }
-    text += found;
-  }
-  return text;
-}
+std::string text_at(const Machine& m, int row, int col, int length) { return screen_text(m, row, col, length); }
 
 bool screen_blank(const Machine& m) {
   for (std::uint8_t b : m.screen())
