@@ -269,7 +269,8 @@ void player_step(Game& g) {
     if (st.entry_countdown != 0) player_entry_step(g);
     st.player_step_count = std::int16_t(st.player_step_count + 1);
   }
-  // The low 12 bits of the word, as a mask reads them once the count has wrapped negative.
-  if ((std::uint16_t(st.move_count) & 0x0FFF) == 0x0FFF)
+  // A signed remainder, as everywhere else the game takes one: once move_count has passed
+  // 32 767 it is negative and never 4095.
+  if (st.move_count % 4096 == 4095)
     st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
 }

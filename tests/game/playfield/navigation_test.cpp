@@ -254,7 +254,7 @@ TEST(Navigation, EnemySkipBonusRisesWhenTheMoveCountEndsIn4095) {
   const struct {
     std::int16_t move_count;
     int bonus;
-  } cases[] = {{4094, 0}, {4095, 1}, {4096, 0}, {8191, 1}, {32767, 1}, {-1, 1}, {-4097, 1}, {-2, 0}};
+  } cases[] = {{4094, 0}, {4095, 1}, {4096, 0}, {8191, 1}, {32767, 1}, {-1, 0}, {-4097, 0}, {-2, 0}};  // negative: never
   for (auto c : cases) {
     for (bool walled : {false, true}) {  // whether or not the serpent moves
       TestMachine m;
