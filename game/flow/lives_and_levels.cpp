@@ -68,7 +68,9 @@ void level_complete(Game& g) {
   show_serpents_left(g);
   place_reserves(g, 1);
 
-  s.level_number = std::uint8_t(s.level_number + 1);
+  // Past 127 the byte would read as a negative level and everything derived from it, the maze
+  // number included, would go out of range: the level stops at 127.
+  if (s.level_number < 127) s.level_number = std::uint8_t(s.level_number + 1);
   s.pacing_length = std::int16_t(std::max(16 - std::max(s.level() / 2, 0), 3));
   if (s.attract_mode) s.level_number = std::uint8_t(s.level() % 5);
   s.maze_number = std::uint8_t(s.level() % 20);

@@ -91,3 +91,20 @@ TEST(LevelEnd, ALostSerpentMovesTheLineUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelEnd, LevelOneHundredTwentyEightIsTheLast) {
+  for (int attract : {0, 1}) {
+    Started s;
+    Game& g = s.g;
+    g.state.attract_mode = std::int16_t(attract);
+    g.state.level_number = 127;
+    s.clear_level();
+    game_tick(g);
+    EXPECT_EQ(g.state.level_number, attract ? 127 % 5 : 127);
+    EXPECT_LT(g.state.maze_number, 20);
+  }
+}
+
+}  // namespace
