@@ -1,0 +1,342 @@
+// The golden runs made again with the built programs and compared with the files kept beside
+// this test: trace tick by tick and field by field, sound second by second, and the screen
+// the run ended with.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "golden/golden.h"
+#include "support/test_support.h"
+
+namespace golden {
+// For the test's name line: the run's name rather than its bytes.
+void PrintTo(const Run& run, std::ostream* os) { *os << run.name; }
+}  // namespace golden
+
+namespace {
+
+const std::string GOLDEN_DIR = std::string(COIL_TEST_DATA) + "/golden";
+
+std::string bin_dir() {
+  std::string exe = COIL_GAME_EXE;
+  return exe.substr(0, exe.rfind('/'));
+}
+
+// --- Reading a trace line field by field ---
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The scalar fields of a JSON line in their order, as path and the text of the value:
+// ("serpents[3].length", "5"). Enough JSON for the trace; nothing on anything else.
+struct FieldReader {
+  std::string_view s;
+  std::size_t i = 0;
+  Fields out;
+
+  bool value(const std::string& path) {
+    if (i >= s.size()) return false;
+    if (s[i] == '{') {
+      ++i;
+      while (i < s.size() && s[i] != '}') {
+        std::size_t start = i;
+        if (!skip_string()) return false;
+        std::string key(s.substr(start + 1, i - start - 2));
+        if (i >= s.size() || s[i] != ':') return false;
+        ++i;
+        if (!value(path.empty() ? key : path + "." + key)) return false;
+        if (i < s.size() && s[i] == ',') ++i;
+      }
+      return i++ < s.size();
+    }
+    if (s[i] == '[') {
+      ++i;
+      for (int n = 0; i < s.size() && s[i] != ']'; ++n) {
+        if (!value(path + "[" + std::to_string(n) + "]")) return false;
+        if (i < s.size() && s[i] == ',') ++i;
+      }
+      return i++ < s.size();
+    }
+    std::size_t start = i;
+    if (s[i] == '"') {
+      if (!skip_string()) return false;
+    } else {
+      while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']') ++i;
+    }
+    out.emplace_back(path, std::string(s.substr(start, i - start)));
+    return true;
+  }
+
+  bool skip_string() {
+    if (i >= s.size() || s[i] != '"') return false;
+    for (++i; i < s.size() && s[i] != '"'; ++i)
+      if (s[i] == '\\') ++i;
+    return i++ < s.size();
+  }
+};
+
+Fields fields_of(std::string_view line) {
+  FieldReader r{line, 0, {}};
+  if (!r.value("") || r.i != line.size()) return {};
+  return std::move(r.out);
+}
+
+std::map<std::string, std::string> field_map(std::string_view line) {
+  Fields f = fields_of(line);
+  return {f.begin(), f.end()};
+}
+
+// Where two trace lines part: the tick, the first field that differs (the time only when
+// nothing else does) and the names of the others.
+std::string trace_difference(const std::string& run, const std::string& expected, const std::string& actual) {
+  Fields e = fields_of(expected), a = fields_of(actual);
+  std::map<std::string, std::string> am(a.begin(), a.end());
+  std::string tick = "?";
+  for (const auto& [path, text] : e)
+    if (path == "tick") tick = text;
+  std::vector<std::string> differing;
+  std::string first;
+  for (const auto& [path, text] : e) {
+    auto it = am.find(path);
+    std::string got = it == am.end() ? "nothing" : it->second;
+    if (got == text) continue;
+    std::string what = path + ": expected " + text + ", got " + got;
+    if (first.empty() && path != "t") first = what;
+    differing.push_back(path);
+  }
+  std::map<std::string, std::string> em(e.begin(), e.end());
+  for (const auto& [path, text] : a)
+    if (!em.count(path)) {
+      if (first.empty()) first = path + ": expected nothing, got " + text;
+      differing.push_back(path);
+    }
+  if (differing.empty()) return run + ": tick " + tick + ": the lines differ in their form:\n  expected " + expected +
+                                "\n  got      " + actual;
+  if (first.empty()) first = "t: expected " + em["t"] + ", got " + am["t"];
+  std::string also;
+  for (const std::string& p : differing)
+    if (first.rfind(p + ":", 0) != 0) also += (also.empty() ? "" : ", ") + p;
+  return run + ": tick " + tick + ", " + first + (also.empty() ? "" : " (also " + also + ")");
+}
+
+// --- Comparing a run with its golden files ---
+
+struct Expected {
+  std::optional<std::vector<std::string>> trace;
+  std::optional<golden::SoundDigest> sound;
+  std::string screen;
+  std::optional<std::string> handover;
+};
+
+Expected load_expected(const golden::Run& run) {
+  const std::string base = GOLDEN_DIR + "/" + run.name;
+  Expected e;
+  if (run.traced) {
+    auto text = golden::read_gzip(base + ".trace.gz");
+    if (text) e.trace = golden::decode_trace(*text);
+  } else {
+    e.handover = golden::read_file(base + ".handover");
+  }
+  auto sound = golden::read_file(base + ".sound");
+  if (sound) e.sound = golden::parse_sound(*sound);
+  e.screen = golden::read_file(base + ".screen").value_or("");
+  return e;
+}
+
+std::string hex(std::uint64_t v, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*llx", width, static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// Every way the run differs from its golden files, most telling first.
+std::vector<std::string> compare(const golden::Run& run, const Expected& e, const golden::Output& out) {
+  const std::string name = run.name;
+  std::vector<std::string> problems;
+  if (out.status != 0) problems.push_back(name + ": exit status " + std::to_string(out.status) + ": " + out.error);
+
+  if (run.traced) {
+    if (!e.trace) {
+      problems.push_back(name + ": no readable golden trace " + name + ".trace.gz");
+    } else {
+      const std::vector<std::string>& want = *e.trace;
+      std::size_t n = std::min(want.size(), out.trace.size()), i = 0;
+      while (i < n && want[i] == out.trace[i]) ++i;
+      if (i < n)
+        problems.push_back(trace_difference(name, want[i], out.trace[i]));
+      else if (want.size() != out.trace.size())
+        problems.push_back(name + ": the trace has " + std::to_string(out.trace.size()) + " ticks, the golden one " +
+                           std::to_string(want.size()) + "; they agree up to tick " + std::to_string(n));
+    }
+  }
+
+  if (!e.sound) {
+    problems.push_back(name + ": no readable golden sound digest " + name + ".sound");
+  } else {
+    golden::SoundDigest got = golden::digest_sound(out.sound);
+    const auto& want = e.sound->seconds;
+    std::size_t n = std::min(want.size(), got.seconds.size()), i = 0;
+    while (i < n && want[i] == got.seconds[i]) ++i;
+    if (i < n)
+      problems.push_back(name + ": the sound first differs in second " + std::to_string(i) + " (from " +
+                         std::to_string(i) + " s to " + std::to_string(i + 1) + " s): digest expected " +
+                         hex(want[i].digest, 16) + ", got " + hex(got.seconds[i].digest, 16) + "; peak expected " +
+                         std::to_string(want[i].peak) + ", got " + std::to_string(got.seconds[i].peak));
+    else if (e.sound->samples != got.samples)
+      problems.push_back(name + ": the sound is " + std::to_string(got.samples) + " samples long, the golden one " +
+                         std::to_string(e.sound->samples));
+  }
+
+  if (e.screen.size() != std::size_t(SCREEN_BYTES)) {
+    problems.push_back(name + ": no golden screen " + name + ".screen");
+  } else if (out.screen != e.screen) {
+    std::size_t first = std::string::npos, count = 0;
+    for (std::size_t i = 0; i < e.screen.size(); ++i)
+      if (i >= out.screen.size() || out.screen[i] != e.screen[i]) {
+        if (first == std::string::npos) first = i;
+        ++count;
+      }
+    int y = int(first / 0x2000) + 2 * int((first % 0x2000) / 80), x = 4 * int((first % 0x2000) % 80);
+    std::string got = first < out.screen.size() ? "0x" + hex(std::uint8_t(out.screen[first]), 2) : "nothing";
+    problems.push_back(name + ": the final screen differs in " + std::to_string(count) + " of " +
+                       std::to_string(SCREEN_BYTES) + " bytes, the first at offset 0x" + hex(first, 4) +
+                       " (pixel row " + std::to_string(y) + ", columns " + std::to_string(x) + " to " +
+                       std::to_string(x + 3) + "): expected 0x" + hex(std::uint8_t(e.screen[first]), 2) + ", got " +
+                       got + "; compare " + name + ".png with " + out.screenshot_path);
+  }
+
+  if (e.handover && *e.handover != out.handover)
+    problems.push_back(name + ": title started the game with\n" + out.handover + "instead of\n" + *e.handover);
+  return problems;
+}
+
+// --- The golden runs ---
+
+class Golden : public ::testing::TestWithParam<golden::Run> {};
+
+TEST_P(Golden, TheRunMatchesItsGoldenFiles) {
+  const golden::Run& run = GetParam();
+  std::string work = temp_path("");
+  golden::Output out = golden::run(run, bin_dir(), GOLDEN_DIR, work.substr(0, work.size() - 1));
+  std::vector<std::string> problems = compare(run, load_expected(run), out);
+  if (problems.empty()) return;
+  std::string message;
+  for (const std::string& p : problems) message += p + "\n";
+  message += std::string("If this change of behaviour is intended, write the golden files anew with ") +
+             golden::REGENERATE + " and say in the commit why the runs changed (docs/golden.md).";
+  ADD_FAILURE() << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(golden::RUNS),
+                         [](const ::testing::TestParamInfo<golden::Run>& run) { return std::string(run.param.name); });
+
+// The played run is there to show every kind of event; a regenerated trace must still have
+// them all.
+TEST(GoldenPlayed, TheGameTurnsEatsBitesLosesASerpentAndClearsTheMaze) {
+  Expected e = load_expected(*golden::find_run("played"));
+  ASSERT_TRUE(e.trace.has_value());
+  ASSERT_GT(e.trace->size(), 2u);
+  bool turned = false, ate = false, bit = false, lost = false, cleared = false;
+  int ticks_in_next_maze = 0;
+  auto num = [](const std::map<std::string, std::string>& m, const std::string& k) { return std::stod(m.at(k)); };
+  auto horizontal = [](const std::string& d) { return d == "\"k\"" || d == "\"l\""; };
+  std::map<std::string, std::string> a = field_map(e.trace->front());
+  for (std::size_t i = 1; i < e.trace->size(); ++i) {
+    std::map<std::string, std::string> b = field_map((*e.trace)[i]);
+    ASSERT_FALSE(b.empty()) << (*e.trace)[i];
+    ASSERT_EQ(num(b, "attract_mode"), 0) << "the played run is a game";
+    bool scored = num(b, "score") > num(a, "score");
+    const std::string d0 = a.at("serpents[0].dir"), d1 = b.at("serpents[0].dir");
+    turned |= d0 != d1 && horizontal(d0) != horizontal(d1) && num(b, "serpents[0].alive") == 1;
+    for (int s = 3; s <= 5; ++s) {
+      std::string egg = "eggs[" + std::to_string(s) + "].present", serpent = "serpents[" + std::to_string(s) + "].";
+      ate |= num(a, egg) == 1 && num(b, egg) == 0 && scored;
+      bit |= num(a, serpent + "alive") == 1 && num(b, serpent + "length") < num(a, serpent + "length") && scored;
+    }
+    lost |= num(b, "serpents_left") < num(a, "serpents_left") && num(b, "serpents_left") > 0;
+    // The tick that finds no enemy left walks serpent 0 home and draws the next maze.
+    if (num(a, "live_enemy_count") == 0 && num(a, "level_number") == 0 && num(b, "level_number") == 1) {
+      cleared = num(b, "maze_number") == 1 && num(b, "live_enemy_count") == 3 && num(b, "t") - num(a, "t") > 1.0;
+    }
+    if (cleared && num(b, "level_number") == 1 && num(b, "move_count") > 0) ++ticks_in_next_maze;
+    a = std::move(b);
+  }
+  EXPECT_TRUE(turned) << "serpent 0 never turns";
+  EXPECT_TRUE(ate) << "serpent 0 never eats an enemy's egg";
+  EXPECT_TRUE(bit) << "no enemy is ever bitten";
+  EXPECT_TRUE(lost) << "no serpent is lost";
+  EXPECT_TRUE(cleared) << "the first maze is never cleared";
+  EXPECT_GT(ticks_in_next_maze, 100) << "the run ends too soon after the level";
+}
+
+// --- The comparison itself ---
+
+TEST(GoldenTrace, ChangesFromLineToLineGiveBackEveryLineExactly) {
+  const std::vector<std::vector<std::string>> traces = {
+      {R"({"tick":1,"t":8.621085000,"x":-2,"dir":"a"})", R"({"tick":2,"t":8.624792000,"x":0,"dir":"k"})",
+       R"({"tick":3,"t":9.000000001,"x":-10,"dir":"\u0000"})", R"({"tick":4,"t":10.000000001,"x":-10,"dir":"\u0000"})"},
+      // Decimals that cross zero or change their places, and a line of another form.
+      {R"({"v":-0.5,"w":7})", R"({"v":0.25,"w":70})", R"({"v":1.5,"w":-7})", R"({"v":[1,2],"w":"a b"})",
+       R"({"v":[1,2],"w":"a c"})", R"({"v":[1,2],"w":"a c"})"},
+      {"", "plain words", "", "1 2 3", "1 2 4"},
+  };
+  for (const auto& lines : traces) {
+    auto back = golden::decode_trace(golden::encode_trace(lines));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, lines);
+  }
+  EXPECT_FALSE(golden::decode_trace("d 1+1\n").has_value()) << "changes before any whole line";
+  EXPECT_FALSE(golden::decode_trace("= {\"a\":1}\nd 9+1\n").has_value()) << "a token that is not there";
+  EXPECT_FALSE(golden::decode_trace("= {\"a\":1}\nd 3=x 99999999999999999999+1\n").has_value());
+}
+
+TEST(GoldenTrace, ADifferenceNamesTheTickAndTheFirstFieldOtherThanTheTime) {
+  const std::string want = R"({"tick":1234,"t":12.5,"score":0,"serpents":[{"length":3},{"length":5,"dir":"k"}]})";
+  struct Case {
+    std::string got, message;
+  };
+  const Case cases[] = {
+      {R"({"tick":1234,"t":12.6,"score":0,"serpents":[{"length":3},{"length":4,"dir":"a"}]})",
+       "played: tick 1234, serpents[1].length: expected 5, got 4 (also t, serpents[1].dir)"},
+      {R"({"tick":1234,"t":12.6,"score":0,"serpents":[{"length":3},{"length":5,"dir":"k"}]})",
+       "played: tick 1234, t: expected 12.5, got 12.6"},
+      {R"({"tick":1234,"t":12.5,"score":0,"serpents":[{"length":3},{"length":5}]})",
+       "played: tick 1234, serpents[1].dir: expected \"k\", got nothing"},
+      {R"({"tick":1234,"t":12.5,"score":0,"serpents":[{"length":3},{"length":5,"dir":"k"}],"new":1})",
+       "played: tick 1234, new: expected nothing, got 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trace_difference("played", want, c.got), c.message);
+}
+
+TEST(GoldenCompare, SoundAndScreenDifferencesSayWhere) {
+  const golden::Run run{"x", "game", "", false};
+  golden::Output out;
+  out.status = 0;
+  out.sound.assign(3 * golden::SOUND_RATE, 0);
+  out.screen.assign(SCREEN_BYTES, '\0');
+  out.screenshot_path = "/tmp/x.png";
+  Expected e;
+  e.sound = golden::digest_sound(out.sound);
+  e.screen = out.screen;
+  EXPECT_TRUE(compare(run, e, out).empty());
+
+  out.sound[2 * golden::SOUND_RATE + 7] = 100;
+  out.screen[0x2000 + 80 * 3 + 5] = '\x55';  // pixel row 7, columns 20 to 23
+  std::vector<std::string> p = compare(run, e, out);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].rfind("x: the sound first differs in second 2 (from 2 s to 3 s)", 0), 0u) << p[0];
+  EXPECT_EQ(p[1].rfind("x: the final screen differs in 1 of 16384 bytes, the first at offset 0x20f5 "
+                       "(pixel row 7, columns 20 to 23): expected 0x00, got 0x55",
+                       0),
+            0u)
+      << p[1];
+
+  // A run that goes on longer than the golden one.
+  out.sound.assign(4 * golden::SOUND_RATE, 0);
+  out.screen = e.screen;
+  p = compare(run, e, out);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0], "x: the sound is 192000 samples long, the golden one 144000");
+}
+
+}  // namespace
