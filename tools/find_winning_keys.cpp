@@ -1,18 +1,20 @@
-// Plans the key script of a played game for the golden runs: one that turns, eats an enemy
-// egg, bites enemies, loses a serpent and clears the first maze, so that the walk home and the
-// next maze are part of the run as well; there a few command keys follow (colours, speed,
-// sound).
+// Plans the key script of a played game for the golden runs: one that turns, eats enemy
+// eggs, bites enemies, loses serpents and clears maze after maze, each with its walk home,
+// through all twenty mazes into the first again; there a few command keys follow (colours,
+// speed, sound).
 //
-//   find_winning_keys [--seed N] [--out FILE] [--budget SECONDS]
+//   find_winning_keys [--seed N] [--levels N] [--out FILE] [--budget SECONDS]
 //
-// The game runs in this process on a machine whose whole state can be saved and put back
-// between ticks. Before every fourth tick the planner weighs candidate key sequences for the
-// next two seconds or so (the best sequence so far, variations of it and fresh random ones)
-// by playing each of them out from the saved state, takes the first key of the best, and
-// moves on. Runs are deterministic, so the best sequence found is one that really happens.
-// Each key goes into the script just after the end of the tick before the one that reads it.
-// At the end the script is replayed through the ordinary headless machine, as the game
-// program would run it, and must come out the same.
+// Defaults: seed 1, 20 levels, played.keys, 3000 s of emulated time at most. The game runs
+// in this process on a machine whose whole state can be saved and put back between ticks.
+// Before every fourth tick the planner weighs candidate key sequences for the next two
+// seconds or so (the best sequence so far, variations of it and fresh random ones) by playing
+// each of them out from the saved state, takes the first key of the best, and moves on. It
+// scores points, kills and eaten eggs, shuns losing a serpent until the first maze has had
+// its bites, kills and an egg, then seeks one loss there. Runs are deterministic, so the best
+// sequence found is one that really happens. Each key goes into the script just after the end
+// of the tick before the one that reads it. At the end the script is replayed through the
+// ordinary headless machine, as the game program would run it, and must come out the same.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -306,14 +308,14 @@ struct Planner {
     return p;
   }
 
-  // Plans until the level is cleared or `budget_s` of emulated time has passed; true on
-  // success.
-  bool run(double budget_s) {
-    start();
-    Plan best = random_plan();
+  Plan best;
+  std::uint8_t last_dir = 0;
+  int decisions = 0;
+
+  // Plans until no enemy is left, or until `budget_s` of emulated time has passed or the
+  // last serpent is going (false).
+  bool clear_level(double budget_s) {
     Snapshot root;
-    std::uint8_t last_dir = g.serpents.serpent_dir[0];
-    int decisions = 0;
     while (g.state.live_enemy_count != 0) {
       if (double(m.now_ns()) / 1e9 > budget_s) return false;
       if (g.state.serpents_left <= 1 && g.serpents.serpent_alive[0] == 0) return false;
@@ -357,8 +359,24 @@ struct Planner {
                      progress.losses, g.state.live_enemy_count, g.serpents.serpent_length[0],
                      g.serpents.serpent_length[3], g.serpents.serpent_length[4], g.serpents.serpent_length[5]);
     }
+    return true;
+  }
+
+  // Plans until `levels` levels are cleared or `budget_s` of emulated time has passed; true
+  // on success.
+  bool run(double budget_s, int levels) {
+    start();
+    best = random_plan();
+    last_dir = g.serpents.serpent_dir[0];
+    for (int cleared = 0; cleared < levels; ++cleared) {
+      if (cleared > 0) {
+        game_tick(g);  // the end of the level: the walk home and the next maze
+        std::fprintf(stderr, "level %d cleared at %.2f s\n", cleared, double(m.now_ns()) / 1e9);
+      }
+      if (!clear_level(budget_s)) return false;
+    }
     if (progress.bites == 0 || progress.eggs_eaten == 0 || progress.losses == 0 || progress.turns == 0) {
-      std::fprintf(stderr, "find_winning_keys: the level was cleared without %s\n",
+      std::fprintf(stderr, "find_winning_keys: the mazes were cleared without %s\n",
                    progress.bites == 0 ? "a bite" : progress.eggs_eaten == 0 ? "an egg eaten"
                                                  : progress.losses == 0      ? "a lost serpent"
                                                                              : "a turn");
@@ -367,10 +385,10 @@ struct Planner {
     // The end of the level, then a few seconds of the next maze with a few command keys
     // and no steering.
     game_tick(g);
-    const std::uint64_t start = m.now_ns();
+    const std::uint64_t since = m.now_ns();
     std::size_t next = 0;
-    while (m.now_ns() < start + std::uint64_t(SECONDS_AFTER_LEVEL * 1e9)) {
-      if (next < COMMANDS.size() && m.now_ns() >= start + std::uint64_t(COMMANDS[next].after_s * 1e9) &&
+    while (m.now_ns() < since + std::uint64_t(SECONDS_AFTER_LEVEL * 1e9)) {
+      if (next < COMMANDS.size() && m.now_ns() >= since + std::uint64_t(COMMANDS[next].after_s * 1e9) &&
           normal_tick_next(g)) {
         script += format_seconds(m.now_ns() + 1) + " " + COMMANDS[next].key + "\n";
         m.push_key(std::uint8_t(COMMANDS[next].key));
@@ -383,7 +401,7 @@ struct Planner {
 };
 
 // Replays the script through the headless machine and the game's own entry, as the game
-// program does; returns the tick count and score it ends with.
+// program does, and tells whether it ends as the plan did.
 bool replay_matches(const std::string& text, const Font& font, std::uint64_t end_ns, const Game& planned) {
   std::string error;
   auto script = parse_key_script(text, error);
@@ -413,8 +431,8 @@ bool replay_matches(const std::string& text, const Font& font, std::uint64_t end
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seed = 1;
-  double budget = 400;
+  int seed = 1, levels = 20;
+  double budget = 3000;
   std::string out = "played.keys";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -422,10 +440,12 @@ int main(int argc, char** argv) {
       seed = std::atoi(argv[++i]);
     } else if (a == "--out" && i + 1 < argc) {
       out = argv[++i];
+    } else if (a == "--levels" && i + 1 < argc) {
+      levels = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--budget" && i + 1 < argc) {
       budget = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: find_winning_keys [--seed N] [--out FILE] [--budget SECONDS]\n");
+      std::fprintf(stderr, "usage: find_winning_keys [--seed N] [--levels N] [--out FILE] [--budget SECONDS]\n");
       return 2;
     }
   }
@@ -437,13 +457,14 @@ int main(int argc, char** argv) {
   }
 
   auto planner = std::make_unique<Planner>(std::uint16_t(seed), *font);
-  if (!planner->run(budget)) {
+  if (!planner->run(budget, levels)) {
     std::fprintf(stderr, "find_winning_keys: no winning keys found with seed %d; try another seed\n", seed);
     return 1;
   }
   // The replay stops where the plan stopped, one microsecond after its last tick.
   std::uint64_t end_ns = planner->m.now_ns() + 1000;
-  std::string text = "# Coilrunner game key script: a played game through the first maze into the next\n";
+  std::string text = "# Coilrunner game key script: a played game that clears " + std::to_string(levels) +
+                     (levels == 1 ? " maze" : " mazes") + " and goes on into the next\n";
   text += "# made by find_winning_keys; replay with: game --headless --keys FILE\n";
   text += "# seed " + std::to_string(seed) + "\n";
   text += planner->script;

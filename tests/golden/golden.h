@@ -1,12 +1,12 @@
-// Golden runs: a few scripted headless runs of the built programs whose trace, final screen
-// and sound are kept under tests/golden/. The golden test runs them again and compares; the
-// golden_record tool writes the files anew. Both use what is here, so that the two can never
-// disagree about how a run is made or how its files are written.
+// Golden runs: a few scripted headless runs of the built programs whose trace, screen and
+// sound are kept under tests/golden/. The golden test runs them again and compares, or, asked
+// to, writes the files anew; the golden_expand tool reads the traces back for people.
 //
 // Files of a run NAME:
 //   NAME.trace.gz  the trace, one JSON line a tick, each line written as the changes from the
-//                  line before (gzip; golden_record --expand prints the JSON lines again)
+//                  line before (gzip; golden_expand prints the JSON lines again)
 //   NAME.sound     a digest of every second of the sound, with its loudest sample
+//   NAME.screens   a digest of the screen as each whole second of emulated time passes
 //   NAME.screen    the 16 384 bytes of screen memory when the run ended
 //   NAME.png       the same screen as a picture, for people
 //   NAME.handover  title only: the arguments title started the game with
@@ -34,7 +34,10 @@ namespace golden {
 struct Run {
   const char* name;
   const char* program;  // "game" or "title", beside each other in the build folder
-  const char* args;     // {golden} stands for the folder of the golden files
+  const char* keys;     // key script in the golden folder, or null
+  int seed;             // -1: the key script's "# seed"
+  double stop_after;    // seconds; 0: the key script's "# end"
+  const char* more;     // further arguments; {golden} stands for the golden folder
   bool traced;          // game only
 };
 
@@ -42,9 +45,9 @@ struct Run {
 // keys and seven demonstrations after it; title is stopped by a key among its serpents and
 // hands over to a stand-in that notes its arguments.
 inline constexpr Run RUNS[] = {
-    {"played", "game", "--headless --keys {golden}/played.keys", true},
-    {"attract", "game", "--headless --seed 1 --stop-after 300", true},
-    {"title", "title", "--headless --keys {golden}/title.keys --stop-after 60 --game {golden}/handover", false},
+    {"played", "game", "played.keys", -1, 0, "", true},
+    {"attract", "game", nullptr, 1, 300, "", true},
+    {"title", "title", "title.keys", -1, 60, "--game {golden}/handover", false},
 };
 
 inline const Run* find_run(std::string_view name) {
@@ -132,6 +135,52 @@ inline std::optional<SoundDigest> parse_sound(const std::string& text) {
   return d;
 }
 
+// The screen at every whole second of emulated time: the digests, second 1 first.
+inline std::string format_screens(const std::vector<std::uint64_t>& digests) {
+  std::string out = "# FNV-1a 64 of the 16 384 bytes of screen memory as each whole second of emulated time passes\n";
+  char line[48];
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    std::snprintf(line, sizeof line, "%zu %016llx\n", i + 1, static_cast<unsigned long long>(digests[i]));
+    out += line;
+  }
+  return out;
+}
+
+inline std::optional<std::vector<std::uint64_t>> parse_screens(const std::string& text) {
+  std::vector<std::uint64_t> digests;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t second = 0;
+    unsigned long long digest = 0;
+    if (std::sscanf(line.c_str(), "%zu %llx", &second, &digest) != 2 || second != digests.size() + 1)
+      return std::nullopt;
+    digests.push_back(digest);
+  }
+  return digests;
+}
+
+// "SECONDS" with up to nine decimals, exactly, in nanoseconds.
+inline std::optional<std::uint64_t> seconds_ns(std::string_view text) {
+  std::size_t dot = text.find('.');
+  std::string_view whole = text.substr(0, dot);
+  std::string_view part = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 10 || part.size() > 9 || (dot != std::string_view::npos && part.empty()))
+    return std::nullopt;
+  std::uint64_t s = 0, ns = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    s = s * 10 + std::uint64_t(c - '0');
+  }
+  for (std::size_t i = 0; i < 9; ++i) {
+    char c = i < part.size() ? part[i] : '0';
+    if (c < '0' || c > '9') return std::nullopt;
+    ns = ns * 10 + std::uint64_t(c - '0');
+  }
+  return s * 1'000'000'000ULL + ns;
+}
+
 // --- The trace as changes from line to line ---
 //
 // A line is cut into tokens: JSON strings, numbers, and the runs of other characters between
@@ -189,10 +238,16 @@ inline std::optional<Decimal> decimal_of(std::string_view t) {
 
 inline std::string format_decimal(long long v, int places) {
   if (places == 0) return std::to_string(v);
+  const std::size_t p = std::size_t(places);
   std::string digits = std::to_string(v < 0 ? -v : v);
-  if (digits.size() <= std::size_t(places)) digits.insert(0, std::size_t(places) + 1 - digits.size(), '0');
-  digits.insert(digits.size() - std::size_t(places), ".");
-  return (v < 0 ? "-" : "") + digits;
+  if (digits.size() <= p) digits.insert(std::size_t(0), p + 1 - digits.size(), '0');
+  std::string out;
+  out.reserve(digits.size() + 2);
+  if (v < 0) out.push_back('-');
+  out.append(digits, 0, digits.size() - p);
+  out.push_back('.');
+  out.append(digits, digits.size() - p, p);
+  return out;
 }
 
 inline std::string encode_trace(const std::vector<std::string>& lines) {
@@ -345,8 +400,17 @@ inline std::string quoted(const std::string& s) {
 // The command line of a run, with the outputs going into `work` (a folder that exists).
 inline std::string command_of(const Run& run, const std::string& bin_dir, const std::string& golden_dir,
                               const std::string& work) {
-  std::string args = run.args;
-  for (std::size_t at; (at = args.find("{golden}")) != std::string::npos;) args.replace(at, 8, quoted(golden_dir));
+  std::string args = "--headless";
+  if (run.seed >= 0) args += " --seed " + std::to_string(run.seed);
+  if (run.keys) args += " --keys " + quoted(golden_dir + "/" + run.keys);
+  if (run.stop_after > 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " --stop-after %g", run.stop_after);
+    args += buf;
+  }
+  std::string more = run.more;
+  for (std::size_t at; (at = more.find("{golden}")) != std::string::npos;) more.replace(at, 8, quoted(golden_dir));
+  if (!more.empty()) args += " " + more;
   std::string base = work + "/" + run.name;
   std::string cmd = "COIL_HANDOVER=" + quoted(base + ".handover") + " " + quoted(bin_dir + "/" + run.program) + " " +
                     args + " --dump-screen " + quoted(base + ".screen") + " --wav " + quoted(base + ".wav") +
