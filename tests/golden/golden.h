@@ -422,7 +422,7 @@ inline std::string command_of(const Run& run, const std::string& bin_dir, const 
 inline Output run(const Run& r, const std::string& bin_dir, const std::string& golden_dir, const std::string& work) {
   Output out;
   std::string base = work + "/" + r.name;
-  std::remove((base + ".handover").c_str());
+  for (const char* ext : {".handover", ".screen", ".png", ".stderr", ".wav", ".jsonl"}) std::remove((base + ext).c_str());
   int status = std::system(command_of(r, bin_dir, golden_dir, work).c_str());
   out.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   out.error = read_file(base + ".stderr").value_or("");

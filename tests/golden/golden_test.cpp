@@ -102,6 +102,7 @@ std::map<std::string, std::string> field_map(std::string_view line) {
 // nothing else does) and the names of the others. `time_only` tells whether only the time did.
 std::string trace_difference(const std::string& run, const std::string& expected, const std::string& actual,
                              bool* time_only = nullptr) {
+  if (time_only) *time_only = false;
   Fields e = fields_of(expected), a = fields_of(actual);
   std::map<std::string, std::string> am(a.begin(), a.end());
   std::string tick = "?";
