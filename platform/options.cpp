@@ -25,13 +25,13 @@ bool parse_real(const char* s, double lo, double hi, double& v) {
   return errno == 0 && *end == 0 && std::isfinite(v) && v >= lo && v <= hi;
 }
 
-struct Spec {
+struct OptionDef {
   const char* name;
   const char* arg;  // null for a flag
   const char* help;
 };
 
-constexpr Spec SPECS[] = {
+constexpr OptionDef OPTION_DEFS[] = {
     {"--headless", nullptr, "no window and no audio device; keys come from --keys"},
     {"--stop-after", "S", "end the run when the emulated clock reaches S seconds"},
     {"--seed", "N", "the value the tick counter starts from, 0..65535 (default: the real clock)"},
@@ -62,7 +62,7 @@ constexpr const char* WINDOW_KEYS_HELP =
     "  F12              screenshot coilrunner-DATE-TIME.png in the current directory\n"
     "  Ctrl+M           sound output on or off\n";
 
-bool offered(const Spec& s, const ProgramInfo& info) {
+bool offered(const OptionDef& s, const ProgramInfo& info) {
   if (!std::strcmp(s.name, "--trace")) return info.has_trace;
   if (!std::strcmp(s.name, "--game")) return info.has_game;
   return true;
@@ -81,21 +81,21 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
       arg = arg.substr(0, eq);
       inline_value = true;
     }
-    const Spec* spec = nullptr;
-    for (const Spec& s : SPECS) {
-      if (arg == s.name && offered(s, info)) spec = &s;
+    const OptionDef* def = nullptr;
+    for (const OptionDef& s : OPTION_DEFS) {
+      if (arg == s.name && offered(s, info)) def = &s;
     }
-    if (!spec) {
+    if (!def) {
       error = "unknown option '" + arg + "' (try --help)";
       return false;
     }
-    if (spec->arg && !inline_value) {
+    if (def->arg && !inline_value) {
       if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value " + spec->arg;
+        error = "option " + arg + " needs a value " + def->arg;
         return false;
       }
       value = argv[++i];
-    } else if (!spec->arg && inline_value) {
+    } else if (!def->arg && inline_value) {
       error = "option " + arg + " takes no value";
       return false;
     }
@@ -150,7 +150,7 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
 
 std::string options_help(const ProgramInfo& info) {
   std::string out = std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
-  for (const Spec& s : SPECS) {
+  for (const OptionDef& s : OPTION_DEFS) {
     if (!offered(s, info)) continue;
     std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");
     left.resize(std::max<std::size_t>(left.size() + 1, 25), ' ');
