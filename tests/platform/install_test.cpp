@@ -47,27 +47,6 @@ struct Installed {
   fs::path programs() const { return prefix / "libexec/coilrunner"; }
 };
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t at(int x, int y) const {
-    const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-  }
-};
-
-Png read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.w = int(image.width);
-  out.h = int(image.height);
-  return out;
-}
 
 // The whole emblem as the title shows it: the half beside its mirror image.
 bool emblem_lit(int x, int y) {

@@ -26,6 +26,17 @@ std::vector<std::uint8_t> read_file(const std::string& path);
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
+// An RGB picture read back from a PNG file; empty when it cannot be read.
+struct Png {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
+    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+  }
+};
+Png read_png(const std::string& path);
+
 // Pixel value (0..3) at (x, y) of a screen memory image.
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
 

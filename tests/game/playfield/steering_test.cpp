@@ -206,25 +206,6 @@ TEST(Steering, ASerpentShutInOnAllSidesStaysPut) {
   EXPECT_EQ(g.cur.cur_x, 10);
 }
 
-// Cells reachable from row 7 column 0 through the sides that the cell being left has open.
-std::array<bool, MAZE_CELLS> playable_region(Game& g) {
-  std::array<bool, MAZE_CELLS> seen{};
-  std::array<int, MAZE_CELLS> todo{};
-  int n = 0;
-  seen[7 * MAZE_COLS] = true;
-  todo[n++] = 7 * MAZE_COLS;
-  while (n > 0) {
-    int cell = todo[--n], r = cell / MAZE_COLS, c = cell % MAZE_COLS;
-    const CellWalls& w = cell_walls[maze_cell(g, r, c)];
-    const int next[4][3] = {{w.left, r, c - 1}, {w.down, r + 1, c}, {w.right, r, c + 1}, {w.up, r - 1, c}};
-    for (const auto& nb : next) {
-      if (nb[0] || nb[1] < 0 || nb[1] >= MAZE_ROWS || nb[2] < 0 || nb[2] >= MAZE_COLS) continue;
-      int id = nb[1] * MAZE_COLS + nb[2];
-      if (!seen[std::size_t(id)]) seen[std::size_t(id)] = true, todo[n++] = id;
-    }
-  }
-  return seen;
-}
 
 TEST(Steering, EnemiesKeepToThePlayableRegionOfEveryMazeAndNeverStall) {
   for (int maze = 0; maze < MAZE_COUNT; ++maze) {
