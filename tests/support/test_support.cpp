@@ -12,6 +12,10 @@
 
 #include <png.h>
 
+#ifdef COIL_WITH_GTEST
+#include <gtest/gtest.h>
+#endif
+
 #include "platform/font.h"
 
 namespace {
@@ -48,6 +52,14 @@ std::string temp_path(const std::string& name) {
   static const std::string dir = [] {
     std::string templ = (std::filesystem::temp_directory_path() / "coiltest-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    static const std::string made = templ;
+    std::atexit([] {  // leave nothing behind, unless a failing test left something to look at
+#ifdef COIL_WITH_GTEST
+      if (!testing::UnitTest::GetInstance()->Passed()) return;
+#endif
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
     return templ;
   }();
   return dir + "/" + name;
