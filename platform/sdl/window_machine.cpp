@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,7 @@ struct WindowMachine::Impl {
 
   void feed_audio(Clock::time_point t);
   void queue_samples(const std::vector<float>& samples);
+  const std::vector<float>& paced(const std::vector<float>& samples);
   void queue_silence(std::size_t n);
   // The device plays while the sound is on and the program runs.
   void update_audio();
@@ -168,6 +170,9 @@ struct WindowMachine::Impl {
   bool audio_running = false;
   std::size_t prebuffer = 0, low_water = 0, max_queue = 0;  // samples
   std::vector<float> scaled_samples;
+  std::vector<float> paced_samples;
+  double pace_phase = -1;  // where the next resampled sample lies, in input samples
+  float pace_last = 0;     // the input sample before the chunk
 };
 
 WindowMachine::Impl::~Impl() {
@@ -546,8 +551,28 @@ void WindowMachine::Impl::queue_silence(std::size_t n) {
   SDL_QueueAudio(audio, scaled_samples.data(), Uint32(n * sizeof(float)));
 }
 
-void WindowMachine::Impl::queue_samples(const std::vector<float>& samples) {
-  if (!audio_running || samples.empty()) return;
+// At another pace than the original's the emulated speaker's samples come faster or slower than
+// the device plays them; they are resampled, as a tape run fast or slow would sound.
+const std::vector<float>& WindowMachine::Impl::paced(const std::vector<float>& samples) {
+  if (speed == 1.0) return samples;
+  paced_samples.clear();
+  const double n = double(samples.size());
+  double p = pace_phase;
+  for (; p < n - 1; p += speed) {
+    double i = std::floor(p), f = p - i;
+    float a = i < 0 ? pace_last : samples[std::size_t(i)];
+    float b = samples[std::size_t(i + 1)];
+    paced_samples.push_back(float(a * (1 - f) + b * f));
+  }
+  pace_phase = p - n;
+  pace_last = samples.back();
+  return paced_samples;
+}
+
+void WindowMachine::Impl::queue_samples(const std::vector<float>& input) {
+  if (!audio_running || input.empty()) return;
+  const std::vector<float>& samples = paced(input);
+  if (samples.empty()) return;
   std::size_t queued = SDL_GetQueuedAudioSize(audio) / sizeof(float);
   std::size_t n = samples.size(), skip = 0;
   if (queued + n > max_queue) {

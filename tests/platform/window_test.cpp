@@ -275,6 +275,37 @@ TEST_F(WindowTest, TheDevicePlaysTheSpeakerInOrderAtTheVolume) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
 }
 
+TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
+  const std::string played = temp_path("paced.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  Options o = fast_options();
+  o.speed = 2;
+  std::size_t emulated = 0;
+  {
+    CapturingWindow w(o);
+    ASSERT_TRUE(w.sound_kept());
+    w.tone(1193, 400);  // 1 kHz for 180 ms of emulated time
+    for (int i = 0; i < 200; ++i) w.charge(2 * MS);
+    emulated = w.captured.size();
+  }
+  std::vector<std::uint8_t> bytes = read_file(played);
+  std::vector<float> device(bytes.size() / sizeof(float));
+  std::memcpy(device.data(), bytes.data(), device.size() * sizeof(float));
+  // The tone's samples, without the silence around them.
+  std::size_t first = 0, last = device.size();
+  while (first < last && std::abs(device[first]) < 0.05f) ++first;
+  while (last > first && std::abs(device[last - 1]) < 0.05f) --last;
+  ASSERT_GT(last - first, 48u * 60);
+  EXPECT_LT(device.size(), emulated);
+  // 90 ms of real time at 2 kHz: 180 cycles.
+  int changes = 0;
+  for (std::size_t i = first + 1; i < last; ++i) changes += (device[i - 1] < 0) != (device[i] < 0);
+  double hz = changes / 2.0 / (double(last - first) / 48000.0);
+  EXPECT_NEAR(hz, 2000.0, 100.0);
+  EXPECT_NEAR(double(last - first) / 48000.0, 0.090, 0.01);
+}
+
 TEST(ScreenLayout, WholeFactorThenLinearIntoALetterbox) {
   struct Case {
     int out_w, out_h;
