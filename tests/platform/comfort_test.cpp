@@ -244,17 +244,6 @@ TEST_F(WindowTest, CtrlMSilencesTheDeviceAndBringsTheSoundBack) {
   }
 }
 
-// A thread that plays the window system: after `delay` it sends the events.
-struct LaterEvents {
-  LaterEvents(std::chrono::milliseconds delay, std::vector<SDL_Event> events)
-      : thread([delay, events] {
-          std::this_thread::sleep_for(delay);
-          push_events(events);
-        }) {}
-  ~LaterEvents() { thread.join(); }
-  std::thread thread;
-};
-
 TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
   // The program waits for a key while the window is away for 400 ms; the key comes as the
   // window returns. Real time is measured from before the window opened, so emulated time can

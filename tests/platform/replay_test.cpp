@@ -60,17 +60,6 @@ Seen play(Machine& m, const std::function<void(int)>& act) {
   return seen;
 }
 
-// Plays the window system from another thread: after `delay` it sends the events.
-struct LaterEvents {
-  LaterEvents(std::chrono::milliseconds delay, std::vector<SDL_Event> events)
-      : thread([delay, events] {
-          std::this_thread::sleep_for(delay);
-          push_events(events);
-        }) {}
-  ~LaterEvents() { thread.join(); }
-  std::thread thread;
-};
-
 TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
   const std::string path = temp_path("typed.keys");
   Options o = fast_options();

@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,4 +69,22 @@ inline SDL_Event window_event(SDL_WindowEventID what) {
 
 inline void push_events(std::vector<SDL_Event> events) {
   for (SDL_Event& e : events) SDL_PushEvent(&e);
+}
+
+// Plays the window system from another thread: after `delay` it sends the events.
+struct LaterEvents {
+  LaterEvents(std::chrono::milliseconds delay, std::vector<SDL_Event> events)
+      : thread([delay, events] {
+          std::this_thread::sleep_for(delay);
+          push_events(events);
+        }) {}
+  ~LaterEvents() { thread.join(); }
+  std::thread thread;
+};
+
+// What SDL's disk audio driver wrote: the device's float samples.
+inline std::vector<float> read_floats(const std::vector<std::uint8_t>& bytes) {
+  std::vector<float> out(bytes.size() / sizeof(float));
+  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+  return out;
 }

@@ -256,9 +256,7 @@ TEST_F(WindowTest, TheDevicePlaysTheSpeakerInOrderAtTheVolume) {
     for (int i = 0; i < 100; ++i) w.charge(2 * MS);  // long enough for the queue to drain
     expected = w.captured;
   }
-  std::vector<std::uint8_t> bytes = read_file(played);
-  std::vector<float> device(bytes.size() / sizeof(float));
-  std::memcpy(device.data(), bytes.data(), device.size() * sizeof(float));
+  std::vector<float> device = read_floats(read_file(played));
 
   // Silence (the prebuffer, or an underrun on a busy host) only ever comes in between.
   auto sound_only = [](const std::vector<float>& v, float scale) {
@@ -289,9 +287,7 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
     for (int i = 0; i < 200; ++i) w.charge(2 * MS);
     emulated = w.captured.size();
   }
-  std::vector<std::uint8_t> bytes = read_file(played);
-  std::vector<float> device(bytes.size() / sizeof(float));
-  std::memcpy(device.data(), bytes.data(), device.size() * sizeof(float));
+  std::vector<float> device = read_floats(read_file(played));
   // The tone's samples, without the silence around them.
   std::size_t first = 0, last = device.size();
   while (first < last && std::abs(device[first]) < 0.05f) ++first;
