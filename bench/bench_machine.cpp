@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr auto SEGMENT = sprite_record(picture<8, 12>({
-    "..22222222..", ".2233333322.", "223222222322", "222222222222",
-    "222222222222", "223222222322", ".2233333322.", "..22222222.."}));
+constexpr auto SEGMENT =
+    sprite_record(picture<8, 12>({"..22222222..", ".2233333322.", "223222222322", "222222222222",
+                                  "222222222222", "223222222322", ".2233333322.", "..22222222.."}));
 
 void BM_BlitSegment(benchmark::State& state) {
   TestMachine m;

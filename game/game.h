@@ -33,7 +33,7 @@ struct Game {
   char text_buffer[16] = {};
 
   TraceWriter* trace = nullptr;  // --trace
-  std::uint64_t ticks = 0;        // game_tick calls, for the trace
+  std::uint64_t ticks = 0;       // game_tick calls, for the trace
 };
 
 // The game's forms of the shared services.

@@ -15,8 +15,8 @@ constexpr const char* KEYS_HELP =
     "  Esc            pause until the next key\n"
     "In a demonstration any key starts a game; h shows the table.\n";
 
-constexpr ProgramInfo GAME_INFO = {"game", "Coilrunner: steer your serpent through twenty mazes.", true,
-                                   false, KEYS_HELP};
+constexpr ProgramInfo GAME_INFO = {"game", "Coilrunner: steer your serpent through twenty mazes.",
+                                   true, false, KEYS_HELP};
 
 }  // namespace
 

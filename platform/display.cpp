@@ -62,7 +62,8 @@ bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SC
   return write_png(path, SCREEN_W, SCREEN_H, pixels.data());
 }
 
-bool write_screen_dump(const std::string& path, const std::array<std::uint8_t, SCREEN_BYTES>& screen) {
+bool write_screen_dump(const std::string& path,
+                       const std::array<std::uint8_t, SCREEN_BYTES>& screen) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(screen.data(), 1, screen.size(), f) == screen.size();

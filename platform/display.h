@@ -29,4 +29,5 @@ bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SC
                       int palette);
 
 // The 16 384 bytes of screen memory.
-bool write_screen_dump(const std::string& path, const std::array<std::uint8_t, SCREEN_BYTES>& screen);
+bool write_screen_dump(const std::string& path,
+                       const std::array<std::uint8_t, SCREEN_BYTES>& screen);

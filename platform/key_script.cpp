@@ -9,11 +9,16 @@ struct Name {
   int key;
 };
 constexpr Name NAMES[] = {
-    {"esc", 27},   {"enter", 13},
-    {"space", 32}, {"backspace", 8},
-    {"tab", 9},    {"up", int(SpecialKey::up)},
-    {"down", int(SpecialKey::down)}, {"left", int(SpecialKey::left)},
-    {"right", int(SpecialKey::right)}, {"f1", int(SpecialKey::f1)},
+    {"esc", 27},
+    {"enter", 13},
+    {"space", 32},
+    {"backspace", 8},
+    {"tab", 9},
+    {"up", int(SpecialKey::up)},
+    {"down", int(SpecialKey::down)},
+    {"left", int(SpecialKey::left)},
+    {"right", int(SpecialKey::right)},
+    {"f1", int(SpecialKey::f1)},
 };
 
 bool parse_seconds(std::string_view s, std::uint64_t& ns) {
@@ -111,10 +116,8 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
     }
     if (tokens.size() != 2) return fail("expected 'SECONDS KEY'");
     ScriptedKey k;
-    if (!parse_seconds(tokens[0], k.t_ns))
-      return fail("bad time '" + std::string(tokens[0]) + "'");
-    if (!parse_key(tokens[1], k.key))
-      return fail("unknown key '" + std::string(tokens[1]) + "'");
+    if (!parse_seconds(tokens[0], k.t_ns)) return fail("bad time '" + std::string(tokens[0]) + "'");
+    if (!parse_key(tokens[1], k.key)) return fail("unknown key '" + std::string(tokens[1]) + "'");
     if (k.t_ns < last) return fail("time goes backwards");
     last = k.t_ns;
     script.keys.push_back(k);
@@ -144,7 +147,8 @@ std::string key_name(std::uint8_t code) {
 
 std::string format_seconds(std::uint64_t t_ns) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%llu.%09llu", static_cast<unsigned long long>(t_ns / 1'000'000'000ULL),
+  std::snprintf(buf, sizeof buf, "%llu.%09llu",
+                static_cast<unsigned long long>(t_ns / 1'000'000'000ULL),
                 static_cast<unsigned long long>(t_ns % 1'000'000'000ULL));
   return buf;
 }

@@ -23,14 +23,14 @@ struct RunEnded {
 // Emulated cost of the original machine's work, in nanoseconds. See docs/timing.md.
 namespace cost {
 inline constexpr std::uint64_t DELAY_ITERATION = 18'000;
-inline constexpr std::uint64_t TONE_UNIT = 450'000;  // 25 delay iterations
-inline constexpr std::uint64_t BLIT_CALL = 60'000;   // set-up of one sprite copy
-inline constexpr std::uint64_t BLIT_BYTE = 24'000;   // one sprite byte, copied or merged
-inline constexpr std::uint64_t COLUMN_BYTE = 4'000;  // one byte of a one-pixel column plot
-inline constexpr std::uint64_t FILL_BYTE = 2'000;    // one byte of a rectangle or line fill
-inline constexpr std::uint64_t CHAR = 400'000;       // one character drawn by the firmware
-inline constexpr std::uint64_t KEY_CALL = 5'000;     // one keyboard firmware call
-inline constexpr std::uint64_t MODE_SET = 2'000'000; // setting the video mode
+inline constexpr std::uint64_t TONE_UNIT = 450'000;   // 25 delay iterations
+inline constexpr std::uint64_t BLIT_CALL = 60'000;    // set-up of one sprite copy
+inline constexpr std::uint64_t BLIT_BYTE = 24'000;    // one sprite byte, copied or merged
+inline constexpr std::uint64_t COLUMN_BYTE = 4'000;   // one byte of a one-pixel column plot
+inline constexpr std::uint64_t FILL_BYTE = 2'000;     // one byte of a rectangle or line fill
+inline constexpr std::uint64_t CHAR = 400'000;        // one character drawn by the firmware
+inline constexpr std::uint64_t KEY_CALL = 5'000;      // one keyboard firmware call
+inline constexpr std::uint64_t MODE_SET = 2'000'000;  // setting the video mode
 }  // namespace cost
 
 inline constexpr int SCREEN_BYTES = 0x4000;

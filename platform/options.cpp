@@ -46,7 +46,8 @@ constexpr OptionDef OPTION_DEFS[] = {
     {"--scale", "N", "window size as a whole multiple of the picture (1..16)"},
     {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles)"},
     {"--no-aspect", nullptr, "square pixels instead of the monitor's 4:3 picture"},
-    {"--pause-when-inactive", nullptr, "time stands still while the window has no focus or is minimised"},
+    {"--pause-when-inactive", nullptr,
+     "time stands still while the window has no focus or is minimised"},
     {"--mute", nullptr, "start with the sound output off (Ctrl+M turns it on)"},
     {"--volume", "V", "sound volume in percent, 0..100"},
     {"--strict-keys", nullptr, "arrow keys give 0, as on the original, instead of a, z, k, l"},
@@ -105,7 +106,8 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     };
     long n = 0;
     double x = 0;
-    if (arg == "--headless") o.headless = true;
+    if (arg == "--headless")
+      o.headless = true;
     else if (arg == "--stop-after") {
       if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
       o.stop_after_ns = std::uint64_t(std::llround(x * 1e9));
@@ -121,23 +123,38 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     } else if (arg == "--volume") {
       if (!parse_int(value.c_str(), 0, 100, n)) return bad("a percentage 0..100");
       o.volume = int(n);
-    } else if (arg == "--fullscreen") o.fullscreen = true;
-    else if (arg == "--no-aspect") o.no_aspect = true;
-    else if (arg == "--pause-when-inactive") o.pause_when_inactive = true;
-    else if (arg == "--mute") o.mute = true;
-    else if (arg == "--strict-keys") o.strict_keys = true;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--version") o.version = true;
+    } else if (arg == "--fullscreen")
+      o.fullscreen = true;
+    else if (arg == "--no-aspect")
+      o.no_aspect = true;
+    else if (arg == "--pause-when-inactive")
+      o.pause_when_inactive = true;
+    else if (arg == "--mute")
+      o.mute = true;
+    else if (arg == "--strict-keys")
+      o.strict_keys = true;
+    else if (arg == "--help")
+      o.help = true;
+    else if (arg == "--version")
+      o.version = true;
     else {
       if (value.empty()) return bad("a file name");
-      if (arg == "--keys") o.keys = value;
-      else if (arg == "--record") o.record = value;
-      else if (arg == "--screenshot") o.screenshot = value;
-      else if (arg == "--dump-screen") o.dump_screen = value;
-      else if (arg == "--wav") o.wav = value;
-      else if (arg == "--trace") o.trace = value;
-      else if (arg == "--game") o.game = value;
-      else if (arg == "--font") o.font = value;
+      if (arg == "--keys")
+        o.keys = value;
+      else if (arg == "--record")
+        o.record = value;
+      else if (arg == "--screenshot")
+        o.screenshot = value;
+      else if (arg == "--dump-screen")
+        o.dump_screen = value;
+      else if (arg == "--wav")
+        o.wav = value;
+      else if (arg == "--trace")
+        o.trace = value;
+      else if (arg == "--game")
+        o.game = value;
+      else if (arg == "--font")
+        o.font = value;
     }
   }
   if (o.help || o.version) return true;
@@ -149,7 +166,8 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
 }
 
 std::string options_help(const ProgramInfo& info) {
-  std::string out = std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
+  std::string out =
+      std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
   for (const OptionDef& s : OPTION_DEFS) {
     if (!offered(s, info)) continue;
     std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");

@@ -10,32 +10,32 @@ struct Options {
   bool headless = false;
   std::optional<std::uint64_t> stop_after_ns;
   std::optional<std::uint16_t> seed;
-  std::string keys;        // key script, "-" for standard input
+  std::string keys;  // key script, "-" for standard input
   std::string record;
   std::string screenshot;
   std::string dump_screen;
   std::string wav;
-  std::string trace;       // game only
-  std::string game;        // title only: the game program to start
+  std::string trace;  // game only
+  std::string game;   // title only: the game program to start
   std::string font;
   double speed = 1.0;
-  int scale = 0;           // 0: fit the desktop
+  int scale = 0;  // 0: fit the desktop
   bool fullscreen = false;
   bool no_aspect = false;
   bool pause_when_inactive = false;  // window without focus or minimised: time stands still
   bool mute = false;
-  int volume = 100;        // percent
+  int volume = 100;  // percent
   bool strict_keys = false;
   bool help = false;
   bool version = false;
 };
 
 struct ProgramInfo {
-  const char* name;       // "game" or "title"
-  const char* summary;    // one line for --help
-  bool has_trace;         // --trace
-  bool has_game;          // --game PATH
-  const char* extra_help; // printed after the options (the keys of play), may be null
+  const char* name;        // "game" or "title"
+  const char* summary;     // one line for --help
+  bool has_trace;          // --trace
+  bool has_game;           // --game PATH
+  const char* extra_help;  // printed after the options (the keys of play), may be null
 };
 
 // Parses argv; on a bad option or value returns false with a one-line `error`.

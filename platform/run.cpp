@@ -128,12 +128,15 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     // A recording replayed headless ends where the recorded run ended.
     if (options.headless && !options.stop_after_ns) options.stop_after_ns = recorded_end(text);
   }
-  std::uint16_t seed = options.seed ? *options.seed : script.seed ? *script.seed : real_clock_ticks();
+  std::uint16_t seed = options.seed  ? *options.seed
+                       : script.seed ? *script.seed
+                                     : real_clock_ticks();
 
   std::unique_ptr<KeyRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<KeyRecorder>(options.record);
-    if (!recorder->ok()) return fail(1, "cannot write " + options.record + ": " + std::strerror(errno));
+    if (!recorder->ok())
+      return fail(1, "cannot write " + options.record + ": " + std::strerror(errno));
     recorder->comment("Coilrunner " + me + " key recording; replay with --keys");
     recorder->comment("seed " + std::to_string(seed));
   }
@@ -178,7 +181,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   // The run is over: write what was asked for.
   machine->flush_sound();
   machine->set_recorder(nullptr);
-  if (recorder) recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
+  if (recorder)
+    recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
   bool ok = true;
   auto check = [&](bool good, const std::string& path) {
     if (!good) {
@@ -190,7 +194,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   if (trace) check(trace->close(), options.trace);
   if (recorder) check(recorder->close(), options.record);
   if (!options.screenshot.empty())
-    check(write_screenshot(options.screenshot, machine->screen(), machine->palette()), options.screenshot);
+    check(write_screenshot(options.screenshot, machine->screen(), machine->palette()),
+          options.screenshot);
   if (!options.dump_screen.empty())
     check(write_screen_dump(options.dump_screen, machine->screen()), options.dump_screen);
   if (!ok && status == 0) status = 1;
@@ -198,7 +203,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   if (next) {
     machine.reset();  // close the window before the next program opens its own
     int err = exec_program(next->path, next->args);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", me.c_str(), next->path.c_str(), std::strerror(err));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", me.c_str(), next->path.c_str(),
+                 std::strerror(err));
     return err;
   }
   return status;

@@ -5,7 +5,7 @@
 namespace {
 // Two tones closer than this count as joined: the code between them is a few instructions.
 constexpr double JOIN_NS = 1000.0;
-}
+}  // namespace
 
 void Speaker::tone(std::uint64_t start_ns, std::uint16_t divisor, std::uint64_t length_ns) {
   if (length_ns == 0) return;

@@ -38,7 +38,7 @@ class Speaker {
   bool on_ = false;           // the timer drives the speaker
   int level_ = 0;             // 0 or 1
   double next_flip_ = 0;
-  double half_ = 0;           // half-cycle in force until the next flip
-  double pending_half_ = 0;   // half-cycle of a joined tone, taken at the next flip
+  double half_ = 0;                 // half-cycle in force until the next flip
+  double pending_half_ = 0;         // half-cycle of a joined tone, taken at the next flip
   double x_prev_ = 0, y_prev_ = 0;  // DC blocker
 };

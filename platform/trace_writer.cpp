@@ -9,7 +9,8 @@ TraceWriter::~TraceWriter() { close(); }
 
 void TraceWriter::line(std::string_view text) {
   if (!file_) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputc('\n', file_) == EOF)
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fputc('\n', file_) == EOF)
     failed_ = true;
 }
 

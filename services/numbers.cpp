@@ -29,7 +29,8 @@ char* format_text(std::span<char> buffer, const char* format, std::initializer_l
     long v = value != values.end() ? *value++ : 0;
     char digits[24];
     int n = 0;
-    unsigned long magnitude = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    unsigned long magnitude =
+        v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
     do {
       digits[n++] = char('0' + magnitude % 10);
       magnitude /= 10;

@@ -18,7 +18,7 @@
 template <int R, int W>
 struct Picture {
   static constexpr int rows = R;
-  static constexpr int width = W;  // pixels
+  static constexpr int width = W;                   // pixels
   std::array<std::array<std::uint8_t, W>, R> px{};  // values 0..3
 
   constexpr int at(int r, int c) const { return px[r][c]; }
@@ -34,9 +34,12 @@ constexpr Picture<R, W> picture(const char* const (&rows)[R]) {
     for (; rows[r][c] != 0; ++c) {
       if (c >= W) throw std::logic_error("picture row too long");
       char ch = rows[r][c];
-      if (ch == '.') p.px[r][c] = 0;
-      else if (ch >= '0' && ch <= '3') p.px[r][c] = std::uint8_t(ch - '0');
-      else throw std::logic_error("picture pixel must be '.' or 0..3");
+      if (ch == '.')
+        p.px[r][c] = 0;
+      else if (ch >= '0' && ch <= '3')
+        p.px[r][c] = std::uint8_t(ch - '0');
+      else
+        throw std::logic_error("picture pixel must be '.' or 0..3");
     }
     if (c != W) throw std::logic_error("picture row too short");
   }
@@ -117,10 +120,10 @@ constexpr Picture<R, W> overlay(const Picture<R, W>& p, const Picture<R, W>& q) 
 
 // The sprite record: rows, bytes per row, then four pixels a byte, leftmost in the top bits.
 template <int R, int W>
-constexpr std::array<std::uint8_t, 2 + R * (W / 4)> sprite_record(const Picture<R, W>& p) {
+constexpr std::array<std::uint8_t, 2 + R*(W / 4)> sprite_record(const Picture<R, W>& p) {
   static_assert(W % 4 == 0, "a sprite is a whole number of bytes wide");
   static_assert(R >= 1 && R <= 255 && W / 4 >= 1 && W / 4 <= 255);
-  std::array<std::uint8_t, 2 + R * (W / 4)> rec{};
+  std::array<std::uint8_t, 2 + R*(W / 4)> rec{};
   rec[0] = std::uint8_t(R);
   rec[1] = std::uint8_t(W / 4);
   for (int r = 0; r < R; ++r)
@@ -137,7 +140,8 @@ template <int R, int W>
 constexpr Picture<R, W> from_bytes(const std::array<std::uint8_t, R*(W / 4)>& bytes) {
   Picture<R, W> p;
   for (int r = 0; r < R; ++r)
-    for (int c = 0; c < W; ++c) p.px[r][c] = std::uint8_t((bytes[r * (W / 4) + c / 4] >> (6 - 2 * (c % 4))) & 3);
+    for (int c = 0; c < W; ++c)
+      p.px[r][c] = std::uint8_t((bytes[r * (W / 4) + c / 4] >> (6 - 2 * (c % 4))) & 3);
   return p;
 }
 

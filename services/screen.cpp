@@ -33,9 +33,15 @@ void init_video(Machine& m) {
 
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
 
-void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::none); }
-void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::first); }
-void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) { blit(m, sprite, offset, Edge::last); }
+void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit(m, sprite, offset, Edge::none);
+}
+void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit(m, sprite, offset, Edge::first);
+}
+void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit(m, sprite, offset, Edge::last);
+}
 
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
   std::uint8_t mask = pixel_mask[x % 4];

@@ -5,8 +5,8 @@
 namespace {
 
 constexpr ProgramInfo TITLE_INFO = {
-    "title", "Coilrunner title: shows the title, then starts the game when a key is pressed.", false, true,
-    nullptr};
+    "title", "Coilrunner title: shows the title, then starts the game when a key is pressed.",
+    false, true, nullptr};
 
 }  // namespace
 

@@ -129,7 +129,8 @@ void start_game_program(Title& t) {
     // refuses to start.
     if (o->headless) {
       std::uint64_t left = 0;
-      if (o->stop_after_ns && *o->stop_after_ns > t.m.now_ns()) left = *o->stop_after_ns - t.m.now_ns();
+      if (o->stop_after_ns && *o->stop_after_ns > t.m.now_ns())
+        left = *o->stop_after_ns - t.m.now_ns();
       start.args.push_back("--stop-after");
       start.args.push_back(format_seconds(left));
     }

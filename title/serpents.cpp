@@ -9,18 +9,18 @@ namespace {
 
 // Segment pictures, byte for byte. The sideways pairs are the same segment two pixels apart;
 // the offset moves one byte at every second sideways step.
-constexpr std::array<std::uint8_t, 2 + 14> UP = {7, 2, 0x0A, 0xA0, 0xFA, 0xAF, 0xAB, 0xEA, 0xAA, 0xAA,
-                                                 0x0A, 0xA0, 0x00, 0x00, 0x00, 0x00};
-constexpr std::array<std::uint8_t, 2 + 14> DOWN = {7, 2, 0x00, 0x00, 0x00, 0x00, 0x0A, 0xA0, 0xAA, 0xAA,
-                                                   0xAB, 0xEA, 0xFA, 0xAF, 0x0A, 0xA0};
-constexpr std::array<std::uint8_t, 2 + 15> RIGHT_ODD = {5, 3, 0x00, 0xAF, 0x00, 0x0A, 0xAA, 0xA0, 0x0A, 0xFA, 0xA0,
-                                                        0x0A, 0xAA, 0xA0, 0x00, 0xAF, 0x00};
-constexpr std::array<std::uint8_t, 2 + 15> RIGHT_EVEN = {5, 3, 0x00, 0x0A, 0xF0, 0x00, 0xAA, 0xAA, 0x00, 0xAF, 0xAA,
-                                                         0x00, 0xAA, 0xAA, 0x00, 0x0A, 0xF0};
-constexpr std::array<std::uint8_t, 2 + 15> LEFT_ODD = {5, 3, 0x00, 0xFA, 0x00, 0x0A, 0xAA, 0xA0, 0x0A, 0xAF, 0xA0,
-                                                       0x0A, 0xAA, 0xA0, 0x00, 0xFA, 0x00};
-constexpr std::array<std::uint8_t, 2 + 15> LEFT_EVEN = {5, 3, 0x0F, 0xA0, 0x00, 0xAA, 0xAA, 0x00, 0xAA, 0xFA, 0x00,
-                                                        0xAA, 0xAA, 0x00, 0x0F, 0xA0, 0x00};
+constexpr std::array<std::uint8_t, 2 + 14> UP = {7,    2,    0x0A, 0xA0, 0xFA, 0xAF, 0xAB, 0xEA,
+                                                 0xAA, 0xAA, 0x0A, 0xA0, 0x00, 0x00, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 2 + 14> DOWN = {7,    2,    0x00, 0x00, 0x00, 0x00, 0x0A, 0xA0,
+                                                   0xAA, 0xAA, 0xAB, 0xEA, 0xFA, 0xAF, 0x0A, 0xA0};
+constexpr std::array<std::uint8_t, 2 + 15> RIGHT_ODD = {
+    5, 3, 0x00, 0xAF, 0x00, 0x0A, 0xAA, 0xA0, 0x0A, 0xFA, 0xA0, 0x0A, 0xAA, 0xA0, 0x00, 0xAF, 0x00};
+constexpr std::array<std::uint8_t, 2 + 15> RIGHT_EVEN = {
+    5, 3, 0x00, 0x0A, 0xF0, 0x00, 0xAA, 0xAA, 0x00, 0xAF, 0xAA, 0x00, 0xAA, 0xAA, 0x00, 0x0A, 0xF0};
+constexpr std::array<std::uint8_t, 2 + 15> LEFT_ODD = {
+    5, 3, 0x00, 0xFA, 0x00, 0x0A, 0xAA, 0xA0, 0x0A, 0xAF, 0xA0, 0x0A, 0xAA, 0xA0, 0x00, 0xFA, 0x00};
+constexpr std::array<std::uint8_t, 2 + 15> LEFT_EVEN = {
+    5, 3, 0x0F, 0xA0, 0x00, 0xAA, 0xAA, 0x00, 0xAA, 0xFA, 0x00, 0xAA, 0xAA, 0x00, 0x0F, 0xA0, 0x00};
 
 constexpr int SEGMENT_STEPS = 4;  // steps between the heads of neighbouring segments
 
@@ -63,13 +63,18 @@ void advance_title_serpent(Title& t, int i) {
     ts.ts_leg[i] = 0;
     std::int16_t& len = ts.ts_length[i];
     if (len < ts.ts_target[i]) {
-      if (len < 4) len = std::int16_t(len + 2);
-      else if (len < 16) len = std::int16_t(len + 3);
-      else if (len < 30) len = std::int16_t(len + 4);
-      else len = ts.ts_target[i];
+      if (len < 4)
+        len = std::int16_t(len + 2);
+      else if (len < 16)
+        len = std::int16_t(len + 3);
+      else if (len < 30)
+        len = std::int16_t(len + 4);
+      else
+        len = ts.ts_target[i];
     }
   }
-  if (ts.ts_length[i] > 4 && ts.ts_length[i] < ts.ts_target[i])  // every corner, once grown a little
+  if (ts.ts_length[i] > 4 &&
+      ts.ts_length[i] < ts.ts_target[i])  // every corner, once grown a little
     ts.ts_length[i] = std::int16_t(ts.ts_length[i] + 2);
   ts.ts_leg_steps[i] = 0;
   const std::uint8_t next = std::uint8_t(path.dir[ts.ts_leg[i]]);
@@ -84,17 +89,19 @@ void draw_title_serpent(Title& t, int i) {
   switch (ts.ts_dir[i]) {
     case 'r':
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] + 2);
-      if (ts.ts_phase[i] & 2) picture = ts_right_odd, o += 1;
-      else picture = ts_right_even;
+      if (ts.ts_phase[i] & 2)
+        picture = ts_right_odd, o += 1;
+      else
+        picture = ts_right_even;
       break;
     case 'l':
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] - 2);
-      if (ts.ts_phase[i] & 2) picture = ts_left_odd, o -= 1;
-      else picture = ts_left_even;
+      if (ts.ts_phase[i] & 2)
+        picture = ts_left_odd, o -= 1;
+      else
+        picture = ts_left_even;
       break;
-    case 'd':
-      picture = ts_down, o += 80;
-      break;
+    case 'd': picture = ts_down, o += 80; break;
     default:  // 'u'
       picture = ts_up, o -= 80;
       break;
@@ -115,9 +122,12 @@ void draw_title_serpent(Title& t, int i) {
     Sprite s = ts.ts_ring_sprite[i][e];
     if (s == nullptr) continue;  // never written: nothing there yet
     const auto at = std::uint16_t(ts.ts_ring_screen[i][e]);
-    if (s == ts_left_even) blit_or_first(t.m, s, at);
-    else if (s == ts_right_odd) blit_or_last(t.m, s, at);
-    else blit_copy(t.m, s, at);
+    if (s == ts_left_even)
+      blit_or_first(t.m, s, at);
+    else if (s == ts_right_odd)
+      blit_or_last(t.m, s, at);
+    else
+      blit_copy(t.m, s, at);
   }
 }
 

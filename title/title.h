@@ -15,9 +15,10 @@
 // --- Texts ---
 
 inline constexpr char TITLE_PRESENTER[] = "Mirelantic Software Presents";  // row 6, column 5
-inline constexpr char TITLE_AUTHOR_CREDIT[] = "by Serpentarius";             // row 18, column 20
-inline constexpr char TITLE_CONVERSION_CREDIT[] = "Converted by Mirelantic team";  // row 21, column 5
-inline constexpr char TITLE_THIRD_CREDIT[] = "Coilrunner 1984";              // row 23, column 12
+inline constexpr char TITLE_AUTHOR_CREDIT[] = "by Serpentarius";           // row 18, column 20
+inline constexpr char TITLE_CONVERSION_CREDIT[] =
+    "Converted by Mirelantic team";                              // row 21, column 5
+inline constexpr char TITLE_THIRD_CREDIT[] = "Coilrunner 1984";  // row 23, column 12
 
 // --- The title frog ---
 
@@ -27,7 +28,8 @@ inline constexpr std::array<std::uint8_t, TITLE_FROG_LEGS> title_frog_path = {
     'r', 'r', 'u', 'r', 'u', 'r', 'r', 'u', 'r', 'u', 'u', 'l', 'l', 'd'};
 
 // Timer divisors of the frog's tunes, 0 = no tone.
-inline constexpr std::array<std::uint16_t, 12> title_tones = {0, 5000, 0, 6000, 0, 9000, 0, 0, 0, 7000, 0, 4000};
+inline constexpr std::array<std::uint16_t, 12> title_tones = {0, 5000, 0, 6000, 0, 9000,
+                                                              0, 0,    0, 7000, 0, 4000};
 
 // The frog's resting pictures (12 rows x 4 bytes) and the blank one that wipes it.
 inline constexpr std::array<std::uint8_t, 2 + 48> TITLE_FROG_BLANK = [] {
@@ -74,9 +76,10 @@ extern const Sprite ts_left_even;
 // The six paths that write the name, one per serpent.
 extern const std::array<TitlePath, TITLE_SERPENTS> title_paths;
 
-inline constexpr std::array<std::int16_t, TITLE_SERPENTS> title_start_screen = {0x0BE1, 0x10E5, 0x12D5,
-                                                                                 0x12E3, 0x12F3, 0x1304};
-inline constexpr std::array<std::int16_t, TITLE_SERPENTS> title_target_length = {45, 45, 28, 33, 35, 40};
+inline constexpr std::array<std::int16_t, TITLE_SERPENTS> title_start_screen = {
+    0x0BE1, 0x10E5, 0x12D5, 0x12E3, 0x12F3, 0x1304};
+inline constexpr std::array<std::int16_t, TITLE_SERPENTS> title_target_length = {45, 45, 28,
+                                                                                 33, 35, 40};
 
 template <typename T>
 using PerTitleSerpent = std::array<T, TITLE_SERPENTS>;

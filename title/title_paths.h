@@ -1,7 +1,8 @@
 // The six closed paths the title serpents crawl. Together they write "Coilrunner" in joined
 // letters between pixel rows 64 and 124: a stroke is one serpent segment wide, the small
-// letters stand 12 steps high on a line at row 120, the l rises to row 76 and the C to 64. A path is written as its legs, a direction letter and a number of
-// steps each: "u6 r12" is 6 steps up, then 12 to the right. A step is 2 pixels either way.
+// letters stand 12 steps high on a line at row 120, the l rises to row 76 and the C to 64. A path
+// is written as its legs, a direction letter and a number of steps each: "u6 r12" is 6 steps up,
+// then 12 to the right. A step is 2 pixels either way.
 //
 // Every sideways leg has an even number of steps, so a serpent turns only when its sideways
 // phase is a multiple of 4 and its pictures meet cleanly at the corner. Strokes that are not
@@ -22,7 +23,8 @@ constexpr TitlePath title_path(const char* legs) {
       ++c;
       continue;
     }
-    if (*c != 'u' && *c != 'd' && *c != 'l' && *c != 'r') throw std::logic_error("a leg starts with u, d, l or r");
+    if (*c != 'u' && *c != 'd' && *c != 'l' && *c != 'r')
+      throw std::logic_error("a leg starts with u, d, l or r");
     if (n == TITLE_PATH_LEGS) throw std::logic_error("a path has at most 20 legs");
     p.dir[n] = *c++;
     int steps = 0;

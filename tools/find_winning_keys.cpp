@@ -116,11 +116,17 @@ void load(Game& g, PlanMachine& m, const Snapshot& s) {
   m.set_clock(s.now);
 }
 
-long score_of(const Game& g) { return long(g.state.score_ten_thousands) * 10000L + g.state.score_units; }
+long score_of(const Game& g) {
+  return long(g.state.score_ten_thousands) * 10000L + g.state.score_units;
+}
 
-bool normal_tick_next(const Game& g) { return g.serpents.serpent_alive[0] != 0 && g.state.live_enemy_count != 0; }
+bool normal_tick_next(const Game& g) {
+  return g.serpents.serpent_alive[0] != 0 && g.state.live_enemy_count != 0;
+}
 
-bool player_in_trouble(const Game& g) { return g.serpents.serpent_alive[0] == 0 || g.serpents.serpent_dying[0] != 0; }
+bool player_in_trouble(const Game& g) {
+  return g.serpents.serpent_alive[0] == 0 || g.serpents.serpent_dying[0] != 0;
+}
 
 // What has happened so far in the committed game.
 struct Progress {
@@ -159,11 +165,13 @@ TickEvents events_of(const Before& b, const Game& g) {
   for (std::size_t s = 3; s <= 5; ++s) {
     if (b.alive[s] && !g.serpents.serpent_alive[s]) ++e.kills;
     // A body bite takes the tail of a live enemy and scores; laying an egg does not score.
-    if (b.alive[s] && !b.dying[s] && g.serpents.serpent_length[s] < b.length[s] && e.points > 0) ++e.bites;
+    if (b.alive[s] && !b.dying[s] && g.serpents.serpent_length[s] < b.length[s] && e.points > 0)
+      ++e.bites;
     if (b.alive[s] && !b.dying[s] && g.serpents.serpent_dying[s] && e.points > 0) ++e.bites;
     // An egg the player's head ate has shown one of its five splat frames by the end of the
     // tick; one the frog ate, one of six.
-    if (b.egg[s] && !g.eggs.egg_present[s] && g.eggs.enemy_splat_egg == s && g.eggs.enemy_splat_frames == 4)
+    if (b.egg[s] && !g.eggs.egg_present[s] && g.eggs.enemy_splat_egg == s &&
+        g.eggs.enemy_splat_frames == 4)
       ++e.eggs_eaten;
   }
   return e;
@@ -183,7 +191,8 @@ int maze_distance(Game& g, int row, int col, const std::array<bool, MAZE_CELLS>&
     if (goal[std::size_t(c)]) return dist[std::size_t(c)];
     int r = c / MAZE_COLS, k = c % MAZE_COLS;
     const CellWalls& w = cell_walls[maze_cell(g, r, k) & 15];
-    const int next[4][3] = {{w.left, r, k - 1}, {w.right, r, k + 1}, {w.up, r - 1, k}, {w.down, r + 1, k}};
+    const int next[4][3] = {
+        {w.left, r, k - 1}, {w.right, r, k + 1}, {w.up, r - 1, k}, {w.down, r + 1, k}};
     for (const auto& n : next) {
       if (n[0] || n[1] < 0 || n[1] >= MAZE_ROWS || n[2] < 0 || n[2] >= MAZE_COLS) continue;
       int id = n[1] * MAZE_COLS + n[2];
@@ -203,7 +212,8 @@ double position_value(Game& g, const Progress& p) {
   for (int s = 3; s <= 5; ++s) {
     if (!t.serpent_alive[std::size_t(s)] || t.serpent_dying[std::size_t(s)]) continue;
     for (int k = 1; k < t.serpent_length[std::size_t(s)]; ++k) {
-      int code = t.ring_cell[std::size_t(s)][std::size_t(ring_entry(t.serpent_head[std::size_t(s)], k))];
+      int code =
+          t.ring_cell[std::size_t(s)][std::size_t(ring_entry(t.serpent_head[std::size_t(s)], k))];
       if (code <= 99) continue;
       int r = cell_code_row(code), c = cell_code_column(code);
       if (r < MAZE_ROWS && c < MAZE_COLS) bodies[std::size_t(r * MAZE_COLS + c)] = any_body = true;
@@ -211,7 +221,8 @@ double position_value(Game& g, const Progress& p) {
     if (g.eggs.egg_present[std::size_t(s)]) {
       int code = g.eggs.egg_cell[std::size_t(s)];
       int r = cell_code_row(code), c = cell_code_column(code);
-      if (r >= 0 && r < MAZE_ROWS && c >= 0 && c < MAZE_COLS) eggs[std::size_t(r * MAZE_COLS + c)] = any_egg = true;
+      if (r >= 0 && r < MAZE_ROWS && c >= 0 && c < MAZE_COLS)
+        eggs[std::size_t(r * MAZE_COLS + c)] = any_egg = true;
     }
   }
   double v = 0;
@@ -247,7 +258,9 @@ struct Planner {
     start_game(g);
   }
 
-  bool wants_loss() const { return progress.losses == 0 && progress.kills >= 2 && progress.eggs_eaten > 0; }
+  bool wants_loss() const {
+    return progress.losses == 0 && progress.kills >= 2 && progress.eggs_eaten > 0;
+  }
 
   // One decision's worth of ticks with `action`; events go into `ev`. Returns false when
   // the stretch ended early (the level is cleared, or the player's serpent is in trouble).
@@ -276,7 +289,8 @@ struct Planner {
     for (std::uint8_t a : plan) {
       TickEvents ev;
       bool going = play(a, ev, nullptr);
-      value += weight * (double(ev.points) + 3000.0 * ev.kills + (p.eggs_eaten == 0 ? 2500.0 : 300.0) * ev.eggs_eaten);
+      value += weight * (double(ev.points) + 3000.0 * ev.kills +
+                         (p.eggs_eaten == 0 ? 2500.0 : 300.0) * ev.eggs_eaten);
       p.kills += ev.kills;
       p.eggs_eaten += ev.eggs_eaten;
       if (!going) {
@@ -353,11 +367,15 @@ struct Planner {
       if (g.state.serpents_left < left_before) ++progress.losses;
       if (g.serpents.serpent_dir[0] != last_dir) ++progress.turns;
       last_dir = g.serpents.serpent_dir[0];
-      if (++decisions % 100 == 0 || ev.bites || ev.kills || ev.eggs_eaten || g.state.serpents_left < left_before)
-        std::fprintf(stderr, "t %7.2f  score %5ld  bites %d  kills %d  eggs %d  losses %d  enemies %d  lengths %d/%d %d %d\n",
-                     double(m.now_ns()) / 1e9, score_of(g), progress.bites, progress.kills, progress.eggs_eaten,
-                     progress.losses, g.state.live_enemy_count, g.serpents.serpent_length[0],
-                     g.serpents.serpent_length[3], g.serpents.serpent_length[4], g.serpents.serpent_length[5]);
+      if (++decisions % 100 == 0 || ev.bites || ev.kills || ev.eggs_eaten ||
+          g.state.serpents_left < left_before)
+        std::fprintf(stderr,
+                     "t %7.2f  score %5ld  bites %d  kills %d  eggs %d  losses %d  enemies %d  "
+                     "lengths %d/%d %d %d\n",
+                     double(m.now_ns()) / 1e9, score_of(g), progress.bites, progress.kills,
+                     progress.eggs_eaten, progress.losses, g.state.live_enemy_count,
+                     g.serpents.serpent_length[0], g.serpents.serpent_length[3],
+                     g.serpents.serpent_length[4], g.serpents.serpent_length[5]);
     }
     return true;
   }
@@ -375,11 +393,13 @@ struct Planner {
       }
       if (!clear_level(budget_s)) return false;
     }
-    if (progress.bites == 0 || progress.eggs_eaten == 0 || progress.losses == 0 || progress.turns == 0) {
+    if (progress.bites == 0 || progress.eggs_eaten == 0 || progress.losses == 0 ||
+        progress.turns == 0) {
       std::fprintf(stderr, "find_winning_keys: the mazes were cleared without %s\n",
-                   progress.bites == 0 ? "a bite" : progress.eggs_eaten == 0 ? "an egg eaten"
-                                                 : progress.losses == 0      ? "a lost serpent"
-                                                                             : "a turn");
+                   progress.bites == 0        ? "a bite"
+                   : progress.eggs_eaten == 0 ? "an egg eaten"
+                   : progress.losses == 0     ? "a lost serpent"
+                                              : "a turn");
       return false;
     }
     // The end of the level, then a few seconds of the next maze with a few command keys
@@ -388,7 +408,8 @@ struct Planner {
     const std::uint64_t since = m.now_ns();
     std::size_t next = 0;
     while (m.now_ns() < since + std::uint64_t(SECONDS_AFTER_LEVEL * 1e9)) {
-      if (next < COMMANDS.size() && m.now_ns() >= since + std::uint64_t(COMMANDS[next].after_s * 1e9) &&
+      if (next < COMMANDS.size() &&
+          m.now_ns() >= since + std::uint64_t(COMMANDS[next].after_s * 1e9) &&
           normal_tick_next(g)) {
         script += format_seconds(m.now_ns() + 1) + " " + COMMANDS[next].key + "\n";
         m.push_key(std::uint8_t(COMMANDS[next].key));
@@ -402,7 +423,8 @@ struct Planner {
 
 // Replays the script through the headless machine and the game's own entry, as the game
 // program does, and tells whether it ends as the plan did.
-bool replay_matches(const std::string& text, const Font& font, std::uint64_t end_ns, const Game& planned) {
+bool replay_matches(const std::string& text, const Font& font, std::uint64_t end_ns,
+                    const Game& planned) {
   std::string error;
   auto script = parse_key_script(text, error);
   if (!script) {
@@ -422,9 +444,11 @@ bool replay_matches(const std::string& text, const Font& font, std::uint64_t end
               g.state.level_number == planned.state.level_number &&
               g.state.serpents_left == planned.state.serpents_left;
   if (!same)
-    std::fprintf(stderr, "find_winning_keys: the replay parts from the plan: ticks %llu/%llu, score %ld/%ld\n",
-                 static_cast<unsigned long long>(g.ticks), static_cast<unsigned long long>(planned.ticks),
-                 score_of(g), score_of(planned));
+    std::fprintf(
+        stderr,
+        "find_winning_keys: the replay parts from the plan: ticks %llu/%llu, score %ld/%ld\n",
+        static_cast<unsigned long long>(g.ticks), static_cast<unsigned long long>(planned.ticks),
+        score_of(g), score_of(planned));
   return same;
 }
 
@@ -445,7 +469,9 @@ int main(int argc, char** argv) {
     } else if (a == "--budget" && i + 1 < argc) {
       budget = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: find_winning_keys [--seed N] [--levels N] [--out FILE] [--budget SECONDS]\n");
+      std::fprintf(
+          stderr,
+          "usage: find_winning_keys [--seed N] [--levels N] [--out FILE] [--budget SECONDS]\n");
       return 2;
     }
   }
@@ -458,13 +484,15 @@ int main(int argc, char** argv) {
 
   auto planner = std::make_unique<Planner>(std::uint16_t(seed), *font);
   if (!planner->run(budget, levels)) {
-    std::fprintf(stderr, "find_winning_keys: no winning keys found with seed %d; try another seed\n", seed);
+    std::fprintf(stderr,
+                 "find_winning_keys: no winning keys found with seed %d; try another seed\n", seed);
     return 1;
   }
   // The replay stops where the plan stopped, one microsecond after its last tick.
   std::uint64_t end_ns = planner->m.now_ns() + 1000;
-  std::string text = "# Coilrunner game key script: a played game that clears " + std::to_string(levels) +
-                     (levels == 1 ? " maze" : " mazes") + " and goes on into the next\n";
+  std::string text = "# Coilrunner game key script: a played game that clears " +
+                     std::to_string(levels) + (levels == 1 ? " maze" : " mazes") +
+                     " and goes on into the next\n";
   text += "# made by find_winning_keys; replay with: game --headless --keys FILE\n";
   text += "# seed " + std::to_string(seed) + "\n";
   text += planner->script;
@@ -476,8 +504,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "find_winning_keys: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::fprintf(stderr, "find_winning_keys: %s: bites %d, kills %d, eggs eaten %d, serpents lost %d, ends at %.2f s\n",
-               out.c_str(), planner->progress.bites, planner->progress.kills, planner->progress.eggs_eaten,
-               planner->progress.losses, double(end_ns) / 1e9);
+  std::fprintf(stderr,
+               "find_winning_keys: %s: bites %d, kills %d, eggs eaten %d, serpents lost %d, ends "
+               "at %.2f s\n",
+               out.c_str(), planner->progress.bites, planner->progress.kills,
+               planner->progress.eggs_eaten, planner->progress.losses, double(end_ns) / 1e9);
   return 0;
 }

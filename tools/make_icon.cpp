@@ -27,7 +27,8 @@ struct Mask {
   int width = 0, height = 0;
   std::vector<bool> lit;
   bool at(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height && lit[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           lit[std::size_t(y) * std::size_t(width) + std::size_t(x)];
   }
 };
 
@@ -54,7 +55,8 @@ Mask emblem_mask() {
   mask.lit.resize(std::size_t(mask.width) * std::size_t(mask.height));
   for (int y = 0; y < mask.height; ++y)
     for (int x = 0; x < mask.width; ++x)
-      mask.lit[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)] = pixel_at(m.screen(), left + x, top + y) != 0;
+      mask.lit[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)] =
+          pixel_at(m.screen(), left + x, top + y) != 0;
   return mask;
 }
 
@@ -66,7 +68,8 @@ Mask halved(const Mask& m) {
   for (int y = 0; y < h.height; ++y)
     for (int x = 0; x < h.width; ++x)
       h.lit[std::size_t(y) * std::size_t(h.width) + std::size_t(x)] =
-          m.at(2 * x, 2 * y) || m.at(2 * x + 1, 2 * y) || m.at(2 * x, 2 * y + 1) || m.at(2 * x + 1, 2 * y + 1);
+          m.at(2 * x, 2 * y) || m.at(2 * x + 1, 2 * y) || m.at(2 * x, 2 * y + 1) ||
+          m.at(2 * x + 1, 2 * y + 1);
   return h;
 }
 
@@ -107,7 +110,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint32_t> px(std::size_t(n) * std::size_t(n), BACKGROUND);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (mask.at(x / factor, y / factor)) px[std::size_t(y0 + y) * std::size_t(n) + std::size_t(x0 + x)] = EMBLEM_COLOUR;
+      if (mask.at(x / factor, y / factor))
+        px[std::size_t(y0 + y) * std::size_t(n) + std::size_t(x0 + x)] = EMBLEM_COLOUR;
 
   if (!write_png(argv[2], n, n, px.data())) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);

@@ -30,7 +30,8 @@ struct Canvas {
   std::vector<std::uint32_t> px;
   Canvas(int w, int h) : width(w), height(h), px(std::size_t(w) * std::size_t(h), BACKGROUND) {}
   void set(int x, int y, std::uint32_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) px[std::size_t(y) * std::size_t(width) + std::size_t(x)] = c;
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      px[std::size_t(y) * std::size_t(width) + std::size_t(x)] = c;
   }
 };
 
@@ -68,8 +69,8 @@ struct Sheet {
   }
 
   // A row of labelled sprites; returns the height used.
-  int row(int x, int y, const std::string& title, const std::vector<std::pair<std::string, Sprite>>& items,
-          int palette) {
+  int row(int x, int y, const std::string& title,
+          const std::vector<std::pair<std::string, Sprite>>& items, int palette) {
     text(x, y, title, LABEL);
     int cx = x, tallest = 0;
     for (const auto& [label, s] : items) {
@@ -83,12 +84,14 @@ struct Sheet {
   }
 
   // A region of the emulated screen at the given scale.
-  void screen(int x, int y, const Machine& m, int palette, int left, int top, int w, int h, int scale) {
+  void screen(int x, int y, const Machine& m, int palette, int left, int top, int w, int h,
+              int scale) {
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c) {
         const std::uint32_t colour = PALETTE_RGB[palette][pixel_at(m.screen(), left + c, top + r)];
         for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx) canvas.set(x + c * scale + dx, y + r * scale + dy, colour);
+          for (int dx = 0; dx < scale; ++dx)
+            canvas.set(x + c * scale + dx, y + r * scale + dy, colour);
       }
   }
 };
@@ -101,7 +104,8 @@ struct Step {
 };
 
 // The head's path in 2-pixel steps: a start and a list of (direction, steps).
-std::vector<Step> walk(int x, int y, std::uint8_t dir, const std::vector<std::pair<std::uint8_t, int>>& moves) {
+std::vector<Step> walk(int x, int y, std::uint8_t dir,
+                       const std::vector<std::pair<std::uint8_t, int>>& moves) {
   std::vector<Step> path{{x, y, dir}};
   for (const auto& [d, n] : moves)
     for (int i = 0; i < n; ++i) {
@@ -135,14 +139,17 @@ int entry_in_group(bool player, bool head, const Step& s) {
 
 void draw_segment(Machine& m, Sprite sprite, const Step& s, bool head) {
   const bool shifted = (s.x & 2) != 0;
-  if (!head && s.dir == 'k' && shifted) blit_or_first(m, sprite, anchor(s));
-  else if (!head && s.dir == 'l' && !shifted) blit_or_last(m, sprite, anchor(s));
-  else blit_copy(m, sprite, anchor(s));
+  if (!head && s.dir == 'k' && shifted)
+    blit_or_first(m, sprite, anchor(s));
+  else if (!head && s.dir == 'l' && !shifted)
+    blit_or_last(m, sprite, anchor(s));
+  else
+    blit_copy(m, sprite, anchor(s));
 }
 
 // enemy_body: 0 for the player kind, 6 hollow or 12 solid for the enemies.
-void draw_snake(Machine& m, const SerpentSpriteSet& set, const std::vector<Step>& path, int length, bool player,
-                int enemy_body, bool egg) {
+void draw_snake(Machine& m, const SerpentSpriteSet& set, const std::vector<Step>& path, int length,
+                bool player, int enemy_body, bool egg) {
   const int last = int(path.size()) - 1;
   const auto pick = [&](int first, bool head, const Step& s) {
     return player ? set.player[std::size_t(first + entry_in_group(true, head, s))]
@@ -162,7 +169,8 @@ void draw_snake(Machine& m, const SerpentSpriteSet& set, const std::vector<Step>
 // Corridors of cells 24 x 16, walls in colour 2 as the maze draws them.
 void wall_box(Machine& m, int col0, int row0, int cols, int rows) {
   for (int c = 24 * col0 + 3; c <= 24 * (col0 + cols) + 4; ++c)
-    for (int y : {16 * row0 + 21, 16 * row0 + 22, 16 * (row0 + rows) + 21, 16 * (row0 + rows) + 22}) {
+    for (int y :
+         {16 * row0 + 21, 16 * row0 + 22, 16 * (row0 + rows) + 21, 16 * (row0 + rows) + 22}) {
       std::uint8_t& b = m.vram(screen_offset(c, y));
       b = std::uint8_t(b | (0x80 >> (2 * (c % 4))));
     }
@@ -195,8 +203,7 @@ void scene(Machine& m, int set_index) {
   // Frogs resting in cells of the bottom corridor.
   const auto& frogs = set_index ? FROG_SET_B : FROG_SET_A;
   for (int i = 0; i < 4; ++i)
-    blit_copy(m, frogs[std::size_t(i)].data(),
-              screen_offset(24 * (4 + i) + 8, 16 * 3 + 24));
+    blit_copy(m, frogs[std::size_t(i)].data(), screen_offset(24 * (4 + i) + 8, 16 * 3 + 24));
 }
 
 }  // namespace
@@ -232,11 +239,15 @@ int main(int argc, char** argv) {
 
       const SerpentSpriteSet& s = SERPENT_SETS[std::size_t(set)];
       std::vector<std::pair<std::string, Sprite>> items;
-      for (std::size_t i = 0; i < s.player.size(); ++i) items.emplace_back(std::to_string(i), s.player[i]);
-      y += sheet.row(x0, y, "player_sprites: heads 0-5, bodies 6-11, egg tails 12-17", items, palette);
+      for (std::size_t i = 0; i < s.player.size(); ++i)
+        items.emplace_back(std::to_string(i), s.player[i]);
+      y += sheet.row(x0, y, "player_sprites: heads 0-5, bodies 6-11, egg tails 12-17", items,
+                     palette);
       items.clear();
-      for (std::size_t i = 0; i < s.enemy.size(); ++i) items.emplace_back(std::to_string(i), s.enemy[i]);
-      y += sheet.row(x0, y, "enemy_sprites: heads 0-5, hollow 6-11, solid 12-17, egg tails 18-23", items, palette);
+      for (std::size_t i = 0; i < s.enemy.size(); ++i)
+        items.emplace_back(std::to_string(i), s.enemy[i]);
+      y += sheet.row(x0, y, "enemy_sprites: heads 0-5, hollow 6-11, solid 12-17, egg tails 18-23",
+                     items, palette);
 
       const auto& resting = set ? FROG_SET_B : FROG_SET_A;
       const char* const facing[4] = {"up", "down", "left", "right"};
@@ -245,15 +256,21 @@ int main(int argc, char** argv) {
         for (std::uint8_t dir : FROG_DIRS) {
           if (frog_upright(dir) != upright) continue;
           for (int f = 0; f < frog_slide_frames(dir); ++f)
-            frames.emplace_back(facing[dir == 'a' ? 0 : dir == 'z' ? 1 : dir == 'k' ? 2 : 3] + std::to_string(f),
-                                come_in ? frog_come_in_frame(set, dir, f) : frog_go_out_frame(set, dir, f));
+            frames.emplace_back(
+                facing[dir == 'a'   ? 0
+                       : dir == 'z' ? 1
+                       : dir == 'k' ? 2
+                                    : 3] +
+                    std::to_string(f),
+                come_in ? frog_come_in_frame(set, dir, f) : frog_go_out_frame(set, dir, f));
         }
         return frames;
       };
       items.clear();
       for (int i = 0; i < 4; ++i) items.emplace_back(facing[i], resting[std::size_t(i)].data());
       for (const auto& f : slide(true, true)) items.push_back(f);
-      y += sheet.row(x0, y, "frog_sprites 0-3 (up, down, left, right), then coming in upright", items, palette);
+      y += sheet.row(x0, y, "frog_sprites 0-3 (up, down, left, right), then coming in upright",
+                     items, palette);
       y += sheet.row(x0, y, "coming in sideways", slide(true, false), palette);
       y += sheet.row(x0, y, "going out upright", slide(false, true), palette);
       y += sheet.row(x0, y, "going out sideways", slide(false, false), palette);

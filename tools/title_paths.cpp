@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint32_t> big(SCREEN_W * SCALE * SCREEN_H * SCALE);
   for (int y = 0; y < SCREEN_H * SCALE; ++y)
-    for (int x = 0; x < SCREEN_W * SCALE; ++x) big[y * SCREEN_W * SCALE + x] = px[(y / SCALE) * SCREEN_W + x / SCALE];
+    for (int x = 0; x < SCREEN_W * SCALE; ++x)
+      big[y * SCREEN_W * SCALE + x] = px[(y / SCALE) * SCREEN_W + x / SCALE];
   if (!write_png(argv[1], SCREEN_W * SCALE, SCREEN_H * SCALE, big.data())) {
     std::fprintf(stderr, "title_paths: cannot write %s\n", argv[1]);
     return 1;

@@ -165,9 +165,11 @@ void place_egg(Game& g) {
 void draw_eggs(Game& g) {
   // Serpents crawling over an egg wipe it out, so every present egg is drawn anew.
   for (int e = 0; e < 3; ++e)
-    if (g.eggs.egg_present[e]) blit_copy(g.m, egg_sprite_player.data(), std::uint16_t(g.eggs.egg_screen[e]));
+    if (g.eggs.egg_present[e])
+      blit_copy(g.m, egg_sprite_player.data(), std::uint16_t(g.eggs.egg_screen[e]));
   for (int e = FIRST_ENEMY; e <= LAST_ENEMY; ++e)
-    if (g.eggs.egg_present[e]) blit_copy(g.m, egg_sprite_enemy.data(), std::uint16_t(g.eggs.egg_screen[e]));
+    if (g.eggs.egg_present[e])
+      blit_copy(g.m, egg_sprite_enemy.data(), std::uint16_t(g.eggs.egg_screen[e]));
 }
 
 void eat_eggs(Game& g) {

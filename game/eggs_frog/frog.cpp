@@ -53,7 +53,9 @@ std::int16_t screen_of_cell(int column, int row) {
   return std::int16_t(screen_offset(24 * (column - 1) + 8, 16 * (row - 1) + 24));
 }
 
-void draw_frog(Game& g, Sprite sprite) { blit_copy(g.m, sprite, std::uint16_t(g.frog.frog_screen)); }
+void draw_frog(Game& g, Sprite sprite) {
+  blit_copy(g.m, sprite, std::uint16_t(g.frog.frog_screen));
+}
 
 // Stage 1: a resting frog either rests on (false) or starts an action (true).
 bool choose_action(Game& g) {
@@ -104,7 +106,8 @@ bool choose_action(Game& g) {
 
   const bool inside = frog_next_cell_inside(g);
   f.frog_double_hop = 0;
-  const std::int16_t slide_steps = sideways(f.frog_dir) ? SLIDE_SIDEWAYS_STEPS : SLIDE_UPRIGHT_STEPS;
+  const std::int16_t slide_steps =
+      sideways(f.frog_dir) ? SLIDE_SIDEWAYS_STEPS : SLIDE_UPRIGHT_STEPS;
   if (f.frog_in_maze) {
     if (inside) {
       f.frog_action = HOP;
@@ -171,7 +174,10 @@ void frog_tick(Game& g) {
   switch (f.frog_action) {
     case HOP: {
       draw_frog(g, frog_blank);
-      const int move = f.frog_dir == 'a' ? -80 : f.frog_dir == 'z' ? 80 : f.frog_dir == 'l' ? 1 : -1;
+      const int move = f.frog_dir == 'a'   ? -80
+                       : f.frog_dir == 'z' ? 80
+                       : f.frog_dir == 'l' ? 1
+                                           : -1;
       f.frog_screen = std::int16_t(f.frog_screen + move);
       if (f.frog_step < 6) sound_frog_hop(g, f.frog_step);
       frog_mend_wall(g);
@@ -219,14 +225,21 @@ void frog_pick_direction(Game& g) {
   const int r = next_random(g) % 15;
   const std::uint8_t d = f.frog_dir;
   std::uint8_t dir;
-  if (r < 4 && d != 'l') dir = 'k';
-  else if (r < 8 && d != 'a') dir = 'z';
-  else if (r < 12 && d != 'k') dir = 'l';
-  else if (d != 'z') dir = 'a';
-  else dir = 'z';
+  if (r < 4 && d != 'l')
+    dir = 'k';
+  else if (r < 8 && d != 'a')
+    dir = 'z';
+  else if (r < 12 && d != 'k')
+    dir = 'l';
+  else if (d != 'z')
+    dir = 'a';
+  else
+    dir = 'z';
   // In the four corner cells the frog only hops along the row, away from the side wall.
-  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'k') dir = 'l';
-  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'l') dir = 'k';
+  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'k')
+    dir = 'l';
+  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'l')
+    dir = 'k';
   face(g, dir);
 }
 
@@ -259,10 +272,14 @@ bool cell_inside(int column, int row) {
 
 void frog_face_inward(Game& g) {
   Frog& f = g.frog;
-  if (f.frog_col <= 1) f.frog_dir = 'l';
-  else if (f.frog_col >= 13) f.frog_dir = 'k';
-  else if (f.frog_row >= 11) f.frog_dir = 'a';
-  else if (f.frog_row <= 1) f.frog_dir = 'z';
+  if (f.frog_col <= 1)
+    f.frog_dir = 'l';
+  else if (f.frog_col >= 13)
+    f.frog_dir = 'k';
+  else if (f.frog_row >= 11)
+    f.frog_dir = 'a';
+  else if (f.frog_row <= 1)
+    f.frog_dir = 'z';
 }
 
 void frog_commit_move(Game& g) {

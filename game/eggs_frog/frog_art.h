@@ -32,7 +32,8 @@ inline constexpr FrogPicture FROG_A_LEFT = picture<12, 16>({
     "..13311111.1111.",
     "...33.111..111..",
     ".....111..11....",
-    "....11...11....."});
+    "....11...11.....",
+});
 
 // Set B: the same frog, blockier.
 inline constexpr FrogPicture FROG_B_UP = picture<12, 16>({
@@ -47,7 +48,8 @@ inline constexpr FrogPicture FROG_B_UP = picture<12, 16>({
     "11..111111..11..",
     ".111111111111...",
     "..1111111111....",
-    "..111....111...."});
+    "..111....111....",
+});
 inline constexpr FrogPicture FROG_B_LEFT = picture<12, 16>({
     "....11..11......",
     "....111.111.....",
@@ -60,7 +62,8 @@ inline constexpr FrogPicture FROG_B_LEFT = picture<12, 16>({
     "..33.111.111111.",
     "..33..11..11111.",
     "....111.111.....",
-    "....11..11......"});
+    "....11..11......",
+});
 
 // Resting frogs in the order of frog_sprites: up, down, left, right.
 constexpr std::array<FrogPicture, 4> frog_facings(const FrogPicture& up, const FrogPicture& left) {
@@ -118,10 +121,14 @@ constexpr std::uint8_t frog_reverse(std::uint8_t dir) {
   return dir == 'a' ? 'z' : dir == 'z' ? 'a' : dir == 'k' ? 'l' : 'k';
 }
 
-constexpr int frog_step_pixels(std::uint8_t dir) { return frog_upright(dir) ? FROG_ROW_STEP : FROG_COLUMN_STEP; }
+constexpr int frog_step_pixels(std::uint8_t dir) {
+  return frog_upright(dir) ? FROG_ROW_STEP : FROG_COLUMN_STEP;
+}
 
-constexpr FrogPicture frog_come_in_picture(const FrogPicture& resting, std::uint8_t dir, int frame) {
-  return frog_moved(resting, frog_reverse(dir), (frog_slide_frames(dir) - frame) * frog_step_pixels(dir));
+constexpr FrogPicture frog_come_in_picture(const FrogPicture& resting, std::uint8_t dir,
+                                           int frame) {
+  return frog_moved(resting, frog_reverse(dir),
+                    (frog_slide_frames(dir) - frame) * frog_step_pixels(dir));
 }
 constexpr FrogPicture frog_go_out_picture(const FrogPicture& resting, std::uint8_t dir, int frame) {
   return frog_moved(resting, dir, (frame + 1) * frog_step_pixels(dir));
@@ -132,8 +139,8 @@ inline constexpr std::array<std::uint8_t, 4> FROG_DIRS = {'a', 'z', 'k', 'l'};
 inline constexpr std::array<int, 4> FROG_SLIDE_FIRST = {0, 3, 6, 12};
 inline constexpr int FROG_SLIDE_FRAMES = 18;
 
-constexpr std::array<FrogPicture, FROG_SLIDE_FRAMES> frog_slides(const std::array<FrogPicture, 4>& resting,
-                                                                bool come_in) {
+constexpr std::array<FrogPicture, FROG_SLIDE_FRAMES> frog_slides(
+    const std::array<FrogPicture, 4>& resting, bool come_in) {
   std::array<FrogPicture, FROG_SLIDE_FRAMES> out{};
   for (int d = 0; d < 4; ++d)
     for (int f = 0; f < frog_slide_frames(FROG_DIRS[d]); ++f)
@@ -144,9 +151,11 @@ constexpr std::array<FrogPicture, FROG_SLIDE_FRAMES> frog_slides(const std::arra
 
 // [set][frame]
 inline constexpr std::array<std::array<FrogRecord, FROG_SLIDE_FRAMES>, 2> FROG_COME_IN = {
-    frog_records(frog_slides(FROG_RESTING[0], true)), frog_records(frog_slides(FROG_RESTING[1], true))};
+    frog_records(frog_slides(FROG_RESTING[0], true)),
+    frog_records(frog_slides(FROG_RESTING[1], true))};
 inline constexpr std::array<std::array<FrogRecord, FROG_SLIDE_FRAMES>, 2> FROG_GO_OUT = {
-    frog_records(frog_slides(FROG_RESTING[0], false)), frog_records(frog_slides(FROG_RESTING[1], false))};
+    frog_records(frog_slides(FROG_RESTING[0], false)),
+    frog_records(frog_slides(FROG_RESTING[1], false))};
 
 // The frog sliding into its first cell (come in) or out of the maze (go out), facing dir
 // ('a', 'z', 'k', 'l'): frames 0..2 upright, 0..5 sideways; set 0 is A, 1 is B.

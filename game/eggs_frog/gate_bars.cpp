@@ -49,7 +49,8 @@ constexpr auto CLOSED_PIECE_RIGHT = picture<12, 4>({
     "...2",
     "...2",
     "...2",
-    "...2"});
+    "...2",
+});
 constexpr auto CLOSED_PIECE_LEFT = mirror(CLOSED_PIECE_RIGHT);
 
 // Background rows in the middle of side-door frame k: the door opens two rows at a time
@@ -75,8 +76,8 @@ constexpr auto wall_piece_right_frames = make_door_frames(CLOSED_PIECE_RIGHT);
 constexpr auto wall_piece_left_frames = make_door_frames(CLOSED_PIECE_LEFT);
 static_assert(sizeof(wall_piece_right_frames) == FRAME_COUNT * 14);
 static_assert(wall_piece_right_frames[0] == PieceRecord{12, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
-static_assert(wall_piece_left_frames[19] ==
-              PieceRecord{12, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80});
+static_assert(wall_piece_left_frames[19] == PieceRecord{12, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                                        0x80, 0x80, 0x80, 0x80, 0x80, 0x80});
 
 constexpr std::uint16_t SIDE_DOOR_RIGHT = 15612;  // pixel row 185, pixel 243: row 10 column 9
 constexpr std::uint16_t SIDE_DOOR_LEFT = 15613;   // pixel 244: row 10 column 10

@@ -76,7 +76,8 @@ void key_commands(Game& g) {
       t.serpent_turn_pending[0] = 0;
       break;
     case '-':
-      if (s.delay_adjust <= SLOWEST_ADJUST - 500) s.delay_adjust = std::int16_t(s.delay_adjust + 500);
+      if (s.delay_adjust <= SLOWEST_ADJUST - 500)
+        s.delay_adjust = std::int16_t(s.delay_adjust + 500);
       t.serpent_turn_pending[0] = 0;
       break;
     case '+':

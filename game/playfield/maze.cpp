@@ -4,7 +4,8 @@
 #include "game/game.h"
 
 std::uint8_t& maze_cell(Game& g, int row, int column) {
-  return g.maze.maze_cells[std::size_t(g.state.maze_number * MAZE_CELLS + row * MAZE_COLS + column)];
+  return g.maze
+      .maze_cells[std::size_t(g.state.maze_number * MAZE_CELLS + row * MAZE_COLS + column)];
 }
 
 namespace {

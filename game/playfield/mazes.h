@@ -13,6 +13,8 @@ inline constexpr int MAZE_ROWS = 11;
 inline constexpr int MAZE_COLS = 13;
 inline constexpr int MAZE_CELLS = MAZE_ROWS * MAZE_COLS;  // 143
 
+// The twenty mazes, one line each, as the maze table gives them.
+// clang-format off
 inline constexpr std::string_view MAZE_ROWS_HEX[MAZE_COUNT] = {
     "9155515151553 AC393A943853A A96AC2C3AC3AA 82903856856C2 AAAAA8114553A A82A82A855502 AAAAA8441556A C2C0685385396 BC3A9296A96AB A96C6AC16856A EC55545456D56",
     "9539551553953 C3A813A912A96 9406AC46AC043 C105411145016 96A956AC53AC3 C52A91413A856 95042C1684053 C3C3854529696 B85001110452B AA96AAAAA956A EC456C46C6D56",
@@ -35,6 +37,7 @@ inline constexpr std::string_view MAZE_ROWS_HEX[MAZE_COUNT] = {
     "93D795553D793 AA950555053AA 86AFC5156FAC2 A90395453903A 82AAA953AAA82 AAAAAC16AAAAA AC06C5056C06A C3AF95453FA96 BAC50555056AB AC53C5156956A ED7C554556D56",
     "9555551555553 855393A939552 AD7AA842AAD7A 85146ABAC4152 AF8156AC512FA 852A95453A852 AFAAA953AAAFA C142EABAE8416 BAF852A852FAB AC52FAEAF856A ED7C545456D56",
 };
+// clang-format on
 
 // Cell type of maze m, row r, column c is element m * 143 + r * 13 + c.
 constexpr std::array<std::uint8_t, MAZE_COUNT * MAZE_CELLS> decode_mazes() {
@@ -53,7 +56,7 @@ constexpr std::array<std::uint8_t, MAZE_COUNT * MAZE_CELLS> decode_mazes() {
   return cells;
 }
 
-inline constexpr std::array<std::uint8_t, MAZE_COUNT * MAZE_CELLS> MAZE_TABLE = decode_mazes();
+inline constexpr std::array<std::uint8_t, MAZE_COUNT* MAZE_CELLS> MAZE_TABLE = decode_mazes();
 
 // For each cell type, its walls in the order left, lower, right, upper; 1 is a wall.
 struct CellWalls {
@@ -62,8 +65,8 @@ struct CellWalls {
 constexpr std::array<CellWalls, 16> make_cell_walls() {
   std::array<CellWalls, 16> w{};
   for (int t = 0; t < 16; ++t)
-    w[std::size_t(t)] = {std::int16_t((t >> 3) & 1), std::int16_t((t >> 2) & 1), std::int16_t((t >> 1) & 1),
-                         std::int16_t(t & 1)};
+    w[std::size_t(t)] = {std::int16_t((t >> 3) & 1), std::int16_t((t >> 2) & 1),
+                         std::int16_t((t >> 1) & 1), std::int16_t(t & 1)};
   return w;
 }
 inline constexpr std::array<CellWalls, 16> cell_walls = make_cell_walls();

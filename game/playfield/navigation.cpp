@@ -114,13 +114,17 @@ void step_up(Game& g) {
 
 // A wall stops the head at the junction point of its direction: x 8 left, x 10 right, y 4.
 void try_left(Game& g) {
-  if (g.cur.cur_wall_left == 0 || g.cur.cur_x > 8) step_left(g);
-  else g.state.step_made = 0;
+  if (g.cur.cur_wall_left == 0 || g.cur.cur_x > 8)
+    step_left(g);
+  else
+    g.state.step_made = 0;
 }
 
 void try_right(Game& g) {
-  if (g.cur.cur_wall_right == 0 || g.cur.cur_x < 9) step_right(g);
-  else g.state.step_made = 0;
+  if (g.cur.cur_wall_right == 0 || g.cur.cur_x < 9)
+    step_right(g);
+  else
+    g.state.step_made = 0;
 }
 
 void try_down(Game& g) {
@@ -259,8 +263,7 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_up(g);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   g.serpents.serpent_turn_pending[std::size_t(s)] = c.cur_turn_pending;
@@ -271,6 +274,5 @@ void player_step(Game& g) {
   }
   // A signed remainder, as everywhere else the game takes one: once move_count has passed
   // 32 767 it is negative and never 4095.
-  if (st.move_count % 4096 == 4095)
-    st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
+  if (st.move_count % 4096 == 4095) st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
 }

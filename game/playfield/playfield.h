@@ -14,7 +14,7 @@ struct Game;
 // The maze cells of all twenty mazes, a working copy of the table: the gate operations change
 // it, and a change lasts until the other gate operation runs, across levels too.
 struct MazeState {
-  std::array<std::uint8_t, MAZE_COUNT * MAZE_CELLS> maze_cells = MAZE_TABLE;
+  std::array<std::uint8_t, MAZE_COUNT* MAZE_CELLS> maze_cells = MAZE_TABLE;
 };
 
 // The sprite pointer tables that the colour toggle points at set A or set B. All null until

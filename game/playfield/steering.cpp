@@ -27,8 +27,10 @@ void make_preferences(Game& g, std::int16_t column, std::int16_t target_column, 
     v_away = 'z';
   }
   auto& d = g.cur.cur_try_dirs;
-  if (dx > dy) d = {h_towards, v_towards, v_away, h_away};
-  else d = {v_towards, h_towards, h_away, v_away};
+  if (dx > dy)
+    d = {h_towards, v_towards, v_away, h_away};
+  else
+    d = {v_towards, h_towards, h_away, v_away};
 }
 
 void prefer_towards(Game& g, int i, std::int16_t target_column, std::int16_t target_row) {
@@ -51,27 +53,38 @@ void steer_step(Game& g) {
   std::uint8_t want = c.cur_want_dir;
   switch (c.cur_dir) {
     case 'k':
-      if (c.cur_x != 8 || want == 'k') straight(g, try_left);
-      else if (want == 'l') g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_vertical(g, want)) straight(g, try_left);
+      if (c.cur_x != 8 || want == 'k')
+        straight(g, try_left);
+      else if (want == 'l')
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_vertical(g, want))
+        straight(g, try_left);
       break;
     case 'l':
-      if (c.cur_x != 10 || want == 'l') straight(g, try_right);
-      else if (want == 'k') g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_vertical(g, want)) straight(g, try_right);
+      if (c.cur_x != 10 || want == 'l')
+        straight(g, try_right);
+      else if (want == 'k')
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_vertical(g, want))
+        straight(g, try_right);
       break;
     case 'z':
-      if (c.cur_y != 4 || want == 'z') straight(g, try_down);
-      else if (want == 'a') g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_horizontal(g, want)) straight(g, try_down);
+      if (c.cur_y != 4 || want == 'z')
+        straight(g, try_down);
+      else if (want == 'a')
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_horizontal(g, want))
+        straight(g, try_down);
       break;
     case 'a':
-      if (c.cur_y != 4 || want == 'a') straight(g, try_up);
-      else if (want == 'z') g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_horizontal(g, want)) straight(g, try_up);
+      if (c.cur_y != 4 || want == 'a')
+        straight(g, try_up);
+      else if (want == 'z')
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_horizontal(g, want))
+        straight(g, try_up);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

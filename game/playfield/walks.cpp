@@ -34,7 +34,8 @@ void walk_home(Game& g, int i) {
       t.serpent_col[i] == tc && t.serpent_row[i] == tr && g.cur.cur_x == (i == 0 ? 10 : 8) ? 1 : 0;
   prefer_towards(g, i, tc, tr);
 
-  for (int steps = 0; (t.serpent_col[i] != tc || t.serpent_row[i] != tr) && steps < MAX_WALK_STEPS; ++steps) {
+  for (int steps = 0; (t.serpent_col[i] != tc || t.serpent_row[i] != tr) && steps < MAX_WALK_STEPS;
+       ++steps) {
     load_serpent(g, i);
     // Two rounds of the list find any way there is; a serpent shut in stays where it is.
     for (int tries = 0; tries < 8; ++tries) {

@@ -43,7 +43,8 @@ void show_high_scores(Game& g) {
     const HighScoreEntry& e = g.scores.high_scores[i];
     auto row = std::uint8_t(FIRST_ROW + i);
     print_at(g.m, reinterpret_cast<const char*>(e.hs_initials.data()), row, INITIALS_COL);
-    print_at(g.m, format_text(buffer, "%03d%04d", {e.hs_ten_thousands, e.hs_units}), row, SCORE_COL);
+    print_at(g.m, format_text(buffer, "%03d%04d", {e.hs_ten_thousands, e.hs_units}), row,
+             SCORE_COL);
     print_at(g.m, format_text(buffer, "%02d", {e.hs_level}), row, LEVEL_COL);
   }
   for (int pass = 0; pass < WAIT_PASSES; ++pass) {

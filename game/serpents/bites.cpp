@@ -60,7 +60,8 @@ void check_bites(Game& g, int e) {
     if (t.serpent_length[0] > t.serpent_length[e]) {
       add_points(g, f * 200 * t.serpent_length[e]);
       // Beaten on its way out: the nest's bars were still open behind it.
-      auto out_by = std::int16_t(t.release_tick[e] + release_gap_by_length[t.serpent_length[e]] + 60);
+      auto out_by =
+          std::int16_t(t.release_tick[e] + release_gap_by_length[t.serpent_length[e]] + 60);
       if (out_by > g.state.enemy_clock) {
         draw_closing_bar(g, enemy_gate_bar, 19);
         draw_closing_bar(g, enemy_door_bar, 19);
@@ -68,7 +69,8 @@ void check_bites(Game& g, int e) {
       if (t.serpent_length[0] < MAX_LENGTH) grow_serpent(g, 0);
       loser = e;
     } else {
-      auto in_by = std::int16_t(t.release_tick[0] + 60 + entry_steps_by_length[t.serpent_length[0]]);
+      auto in_by =
+          std::int16_t(t.release_tick[0] + 60 + entry_steps_by_length[t.serpent_length[0]]);
       if (in_by > g.state.player_step_count) draw_closing_bar(g, player_gate_bar, 19);
       loser = 0;
     }

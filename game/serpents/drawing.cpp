@@ -31,13 +31,17 @@ constexpr Facing facing(std::uint8_t dir, int x) {
 void draw_segment(Game& g, Sprite sprite, Facing f, std::int16_t anchor) {
   if (!sprite) return;
   auto at = std::uint16_t(anchor);
-  if (f == LEFT_SHIFTED) blit_or_first(g.m, sprite, at);
-  else if (f == RIGHT) blit_or_last(g.m, sprite, at);
-  else blit_copy(g.m, sprite, at);
+  if (f == LEFT_SHIFTED)
+    blit_or_first(g.m, sprite, at);
+  else if (f == RIGHT)
+    blit_or_last(g.m, sprite, at);
+  else
+    blit_copy(g.m, sprite, at);
 }
 
 Sprite picture_of(const Game& g, int s, int group_start, Facing f) {
-  if (is_player_kind(s)) return g.sprites.player_sprites[std::size_t(group_start + PLAYER_GROUP[f])];
+  if (is_player_kind(s))
+    return g.sprites.player_sprites[std::size_t(group_start + PLAYER_GROUP[f])];
   return g.sprites.enemy_sprites[std::size_t(group_start + ENEMY_GROUP[f])];
 }
 
@@ -52,7 +56,8 @@ int body_group(const Game& g, int s) {
 
 void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor) {
   const SerpentTable& t = g.serpents;
-  Facing f = facing(t.ring_dir[std::size_t(s)][std::size_t(e)], t.ring_x[std::size_t(s)][std::size_t(e)]);
+  Facing f =
+      facing(t.ring_dir[std::size_t(s)][std::size_t(e)], t.ring_x[std::size_t(s)][std::size_t(e)]);
   if (f == NONE) return;
   draw_segment(g, picture_of(g, s, is_player_kind(s) ? 12 : 18, f), f, anchor);
 }
@@ -94,6 +99,7 @@ void redraw_serpents(Game& g, int exclude, int s) {
   if (t.serpent_alive[0] && t.serpent_dying[0] == 0 && (exclude == 0 || s != 0)) draw_serpent(g, 0);
   for (int d = 3; d <= 5; ++d) {
     auto i = std::size_t(d);
-    if (t.serpent_alive[i] && t.serpent_dying[i] == 0 && (exclude == 0 || s != d)) draw_serpent(g, d);
+    if (t.serpent_alive[i] && t.serpent_dying[i] == 0 && (exclude == 0 || s != d))
+      draw_serpent(g, d);
   }
 }

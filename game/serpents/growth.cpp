@@ -3,7 +3,8 @@
 #include "game/game.h"
 
 int tail_entry(const Game& g, int s) {
-  return ring_entry(g.serpents.serpent_head[std::size_t(s)], g.serpents.serpent_length[std::size_t(s)] - 1);
+  return ring_entry(g.serpents.serpent_head[std::size_t(s)],
+                    g.serpents.serpent_length[std::size_t(s)] - 1);
 }
 
 std::int16_t segment_screen(const Game& g, int s, int k) {
@@ -52,8 +53,10 @@ void cancel_laying(Game& g, int s) {
   auto i = std::size_t(s);
   if (!e.egg_waiting[i] && !e.egg_laying[i]) return;
   // Serpent 6 counts with the enemies here: only 0..2 hold the player's flag.
-  if (s > 2) e.enemy_egg_busy = 0;
-  else e.player_egg_busy = 0;
+  if (s > 2)
+    e.enemy_egg_busy = 0;
+  else
+    e.player_egg_busy = 0;
   e.egg_waiting[i] = 0;
   e.egg_laying[i] = 0;
 }

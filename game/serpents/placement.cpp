@@ -73,7 +73,8 @@ void place_at_entrance(Game& g, int c) {
   t.serpent_col[i] = g.cur.cur_col;
   t.serpent_row[i] = g.cur.cur_row;
   t.serpent_alive[i] = 1;
-  t.serpent_screen[i] = anchor_of(t.serpent_row[i], t.serpent_col[i], t.serpent_x[i], t.serpent_y[i]);
+  t.serpent_screen[i] =
+      anchor_of(t.serpent_row[i], t.serpent_col[i], t.serpent_x[i], t.serpent_y[i]);
   t.serpent_head[i] = std::int16_t(4 * (t.serpent_length[i] - 1));
   fill_ring_stacked(g, c);
   set_entrance_walls(g, c);
@@ -103,7 +104,8 @@ void place_in_cell(Game& g, std::int16_t y) {
   t.serpent_alive[i] = 1;
   // An enemy's unhatched egg does not survive its layer being put back.
   if (c > 2) g.eggs.egg_present[i] = 0;
-  t.serpent_screen[i] = anchor_of(t.serpent_row[i], t.serpent_col[i], t.serpent_x[i], t.serpent_y[i]);
+  t.serpent_screen[i] =
+      anchor_of(t.serpent_row[i], t.serpent_col[i], t.serpent_x[i], t.serpent_y[i]);
   t.serpent_head[i] = std::int16_t(4 * (t.serpent_length[i] - 1));
   fill_ring_entry(g, c);
   set_entrance_walls(g, c);
@@ -155,7 +157,10 @@ void hatch_egg(Game& g, int e, int s, std::int16_t x, std::int16_t y) {
   t.serpent_row[i] = g.cur.cur_row;
   enter_cell(g, s);
 
-  std::uint8_t dir = !g.cur.cur_wall_right ? 'l' : !g.cur.cur_wall_down ? 'z' : !g.cur.cur_wall_up ? 'a' : 'k';
+  std::uint8_t dir = !g.cur.cur_wall_right  ? 'l'
+                     : !g.cur.cur_wall_down ? 'z'
+                     : !g.cur.cur_wall_up   ? 'a'
+                                            : 'k';
   t.serpent_dir[i] = dir;
   t.ring_dir[i][0] = dir;
 

@@ -43,9 +43,12 @@ constexpr SegmentPictures segment_pictures(const SegmentShape& front_left) {
   const auto left = place<8, 12>(front_left, 0, 0);
   const auto left_shifted = shift(left, 2);
   const auto up = place<10, 8>(transpose(front_left), 0, 0);
-  return {sprite_record(up),           sprite_record(flip(up)),
-          sprite_record(left),         sprite_record(left_shifted),
-          sprite_record(mirror(left_shifted)), sprite_record(mirror(left))};
+  return {sprite_record(up),
+          sprite_record(flip(up)),
+          sprite_record(left),
+          sprite_record(left_shifted),
+          sprite_record(mirror(left_shifted)),
+          sprite_record(mirror(left))};
 }
 
 // The solid enemy body with the 2 x 2 hole punched in its centre.
@@ -67,7 +70,8 @@ inline constexpr SegmentShape PLAYER_HEAD_A = picture<8, 8>({
     "22222222",
     ".2332222",
     "..222322",
-    "....222."});
+    "....222.",
+});
 // Disc with a front arc and a centre dot.
 inline constexpr SegmentShape PLAYER_BODY_A = picture<8, 8>({
     "..3222..",
@@ -77,7 +81,8 @@ inline constexpr SegmentShape PLAYER_BODY_A = picture<8, 8>({
     "32233222",
     "32222222",
     ".322222.",
-    "..3222.."});
+    "..3222..",
+});
 // The disc carrying an egg: a large core in place of the dot.
 inline constexpr SegmentShape PLAYER_EGG_TAIL_A = picture<8, 8>({
     "..3222..",
@@ -87,7 +92,8 @@ inline constexpr SegmentShape PLAYER_EGG_TAIL_A = picture<8, 8>({
     "32333322",
     "32233222",
     ".322222.",
-    "..3222.."});
+    "..3222..",
+});
 // A sharper head than the player's, red eyes.
 inline constexpr SegmentShape ENEMY_HEAD_A = picture<8, 8>({
     "....111.",
@@ -97,7 +103,8 @@ inline constexpr SegmentShape ENEMY_HEAD_A = picture<8, 8>({
     "11111111",
     ".2211111",
     "..111111",
-    "....111."});
+    "....111.",
+});
 inline constexpr SegmentShape ENEMY_SOLID_BODY_A = picture<8, 8>({
     "..3111..",
     ".311111.",
@@ -106,7 +113,8 @@ inline constexpr SegmentShape ENEMY_SOLID_BODY_A = picture<8, 8>({
     "31111111",
     "31111111",
     ".311111.",
-    "..3111.."});
+    "..3111..",
+});
 inline constexpr SegmentShape ENEMY_EGG_TAIL_A = picture<8, 8>({
     "..1111..",
     ".111111.",
@@ -115,7 +123,8 @@ inline constexpr SegmentShape ENEMY_EGG_TAIL_A = picture<8, 8>({
     "11333311",
     "11133111",
     ".111111.",
-    "..1111.."});
+    "..1111..",
+});
 
 // --- Set B (palette 1: cyan, magenta, white) ---
 
@@ -127,7 +136,8 @@ inline constexpr SegmentShape PLAYER_HEAD_B = picture<8, 8>({
     "22222222",
     ".2332222",
     "..222232",
-    "...22222"});
+    "...22222",
+});
 inline constexpr SegmentShape PLAYER_BODY_B = picture<8, 8>({
     ".332222.",
     "33222222",
@@ -136,7 +146,8 @@ inline constexpr SegmentShape PLAYER_BODY_B = picture<8, 8>({
     "33233222",
     "33222222",
     "33222222",
-    ".332222."});
+    ".332222.",
+});
 inline constexpr SegmentShape PLAYER_EGG_TAIL_B = picture<8, 8>({
     ".322222.",
     "32222222",
@@ -145,7 +156,8 @@ inline constexpr SegmentShape PLAYER_EGG_TAIL_B = picture<8, 8>({
     "32333322",
     "32333322",
     "32222222",
-    ".322222."});
+    ".322222.",
+});
 inline constexpr SegmentShape ENEMY_HEAD_B = picture<8, 8>({
     "....111.",
     "..221111",
@@ -154,7 +166,8 @@ inline constexpr SegmentShape ENEMY_HEAD_B = picture<8, 8>({
     "11111111",
     ".1221111",
     "..221111",
-    "....111."});
+    "....111.",
+});
 inline constexpr SegmentShape ENEMY_SOLID_BODY_B = picture<8, 8>({
     ".331111.",
     "33111111",
@@ -163,7 +176,8 @@ inline constexpr SegmentShape ENEMY_SOLID_BODY_B = picture<8, 8>({
     "33111111",
     "33111111",
     "33111111",
-    ".331111."});
+    ".331111.",
+});
 inline constexpr SegmentShape ENEMY_EGG_TAIL_B = picture<8, 8>({
     ".111111.",
     "11111111",
@@ -172,7 +186,8 @@ inline constexpr SegmentShape ENEMY_EGG_TAIL_B = picture<8, 8>({
     "11333311",
     "11333311",
     "11111111",
-    ".111111."});
+    ".111111.",
+});
 
 // --- The records ---
 
@@ -180,44 +195,65 @@ inline constexpr SegmentPictures PLAYER_HEAD_A_PICTURES = segment_pictures(PLAYE
 inline constexpr SegmentPictures PLAYER_BODY_A_PICTURES = segment_pictures(PLAYER_BODY_A);
 inline constexpr SegmentPictures PLAYER_EGG_TAIL_A_PICTURES = segment_pictures(PLAYER_EGG_TAIL_A);
 inline constexpr SegmentPictures ENEMY_HEAD_A_PICTURES = segment_pictures(ENEMY_HEAD_A);
-inline constexpr SegmentPictures ENEMY_HOLLOW_BODY_A_PICTURES = segment_pictures(with_hole(ENEMY_SOLID_BODY_A));
+inline constexpr SegmentPictures ENEMY_HOLLOW_BODY_A_PICTURES =
+    segment_pictures(with_hole(ENEMY_SOLID_BODY_A));
 inline constexpr SegmentPictures ENEMY_SOLID_BODY_A_PICTURES = segment_pictures(ENEMY_SOLID_BODY_A);
 inline constexpr SegmentPictures ENEMY_EGG_TAIL_A_PICTURES = segment_pictures(ENEMY_EGG_TAIL_A);
 // Set A's enemy head facing left in the plain phase is only the shape: its blank columns
 // 8..11 are left out, 8 rows by 2 bytes.
-inline constexpr std::array<std::uint8_t, 2 + 8 * 2> ENEMY_HEAD_LEFT_A = sprite_record(ENEMY_HEAD_A);
+inline constexpr std::array<std::uint8_t, 2 + 8 * 2> ENEMY_HEAD_LEFT_A =
+    sprite_record(ENEMY_HEAD_A);
 
 inline constexpr SegmentPictures PLAYER_HEAD_B_PICTURES = segment_pictures(PLAYER_HEAD_B);
 inline constexpr SegmentPictures PLAYER_BODY_B_PICTURES = segment_pictures(PLAYER_BODY_B);
 inline constexpr SegmentPictures PLAYER_EGG_TAIL_B_PICTURES = segment_pictures(PLAYER_EGG_TAIL_B);
 inline constexpr SegmentPictures ENEMY_HEAD_B_PICTURES = segment_pictures(ENEMY_HEAD_B);
-inline constexpr SegmentPictures ENEMY_HOLLOW_BODY_B_PICTURES = segment_pictures(with_hole(ENEMY_SOLID_BODY_B));
+inline constexpr SegmentPictures ENEMY_HOLLOW_BODY_B_PICTURES =
+    segment_pictures(with_hole(ENEMY_SOLID_BODY_B));
 inline constexpr SegmentPictures ENEMY_SOLID_BODY_B_PICTURES = segment_pictures(ENEMY_SOLID_BODY_B);
 inline constexpr SegmentPictures ENEMY_EGG_TAIL_B_PICTURES = segment_pictures(ENEMY_EGG_TAIL_B);
 
 // --- The pointer tables, in the order the serpent drawing looks them up ---
 
-constexpr std::array<Sprite, 18> player_sprite_table(const SegmentPictures& head, const SegmentPictures& body,
+constexpr std::array<Sprite, 18> player_sprite_table(const SegmentPictures& head,
+                                                     const SegmentPictures& body,
                                                      const SegmentPictures& egg_tail) {
-  return {head.up.data(),           head.down.data(),          head.left_shifted.data(),
-          head.right.data(),        head.left.data(),          head.right_shifted.data(),
-          body.up.data(),           body.down.data(),          body.left.data(),
-          body.right.data(),        body.left_shifted.data(),  body.right_shifted.data(),
-          egg_tail.up.data(),       egg_tail.down.data(),      egg_tail.left.data(),
-          egg_tail.right.data(),    egg_tail.left_shifted.data(), egg_tail.right_shifted.data()};
+  return {head.up.data(),
+          head.down.data(),
+          head.left_shifted.data(),
+          head.right.data(),
+          head.left.data(),
+          head.right_shifted.data(),
+          body.up.data(),
+          body.down.data(),
+          body.left.data(),
+          body.right.data(),
+          body.left_shifted.data(),
+          body.right_shifted.data(),
+          egg_tail.up.data(),
+          egg_tail.down.data(),
+          egg_tail.left.data(),
+          egg_tail.right.data(),
+          egg_tail.left_shifted.data(),
+          egg_tail.right_shifted.data()};
 }
 
 constexpr std::array<Sprite, 24> enemy_sprite_table(const SegmentPictures& head, Sprite head_left,
-                                                    const SegmentPictures& hollow, const SegmentPictures& solid,
+                                                    const SegmentPictures& hollow,
+                                                    const SegmentPictures& solid,
                                                     const SegmentPictures& egg_tail) {
-  return {head.up.data(),          head.down.data(),          head.left_shifted.data(),
-          head_left,               head.right.data(),         head.right_shifted.data(),
-          hollow.up.data(),        hollow.down.data(),        hollow.left.data(),
-          hollow.left_shifted.data(), hollow.right.data(),    hollow.right_shifted.data(),
-          solid.up.data(),         solid.down.data(),         solid.left.data(),
-          solid.left_shifted.data(), solid.right.data(),      solid.right_shifted.data(),
-          egg_tail.up.data(),      egg_tail.down.data(),      egg_tail.left.data(),
-          egg_tail.left_shifted.data(), egg_tail.right.data(), egg_tail.right_shifted.data()};
+  return {head.up.data(),           head.down.data(),
+          head.left_shifted.data(), head_left,
+          head.right.data(),        head.right_shifted.data(),
+          hollow.up.data(),         hollow.down.data(),
+          hollow.left.data(),       hollow.left_shifted.data(),
+          hollow.right.data(),      hollow.right_shifted.data(),
+          solid.up.data(),          solid.down.data(),
+          solid.left.data(),        solid.left_shifted.data(),
+          solid.right.data(),       solid.right_shifted.data(),
+          egg_tail.up.data(),       egg_tail.down.data(),
+          egg_tail.left.data(),     egg_tail.left_shifted.data(),
+          egg_tail.right.data(),    egg_tail.right_shifted.data()};
 }
 
 struct SerpentSpriteSet {
@@ -227,10 +263,14 @@ struct SerpentSpriteSet {
 
 // Index 0 is set A, 1 is set B.
 inline constexpr std::array<SerpentSpriteSet, 2> SERPENT_SETS = {{
-    {player_sprite_table(PLAYER_HEAD_A_PICTURES, PLAYER_BODY_A_PICTURES, PLAYER_EGG_TAIL_A_PICTURES),
-     enemy_sprite_table(ENEMY_HEAD_A_PICTURES, ENEMY_HEAD_LEFT_A.data(), ENEMY_HOLLOW_BODY_A_PICTURES,
-                        ENEMY_SOLID_BODY_A_PICTURES, ENEMY_EGG_TAIL_A_PICTURES)},
-    {player_sprite_table(PLAYER_HEAD_B_PICTURES, PLAYER_BODY_B_PICTURES, PLAYER_EGG_TAIL_B_PICTURES),
-     enemy_sprite_table(ENEMY_HEAD_B_PICTURES, ENEMY_HEAD_B_PICTURES.left.data(), ENEMY_HOLLOW_BODY_B_PICTURES,
-                        ENEMY_SOLID_BODY_B_PICTURES, ENEMY_EGG_TAIL_B_PICTURES)},
+    {player_sprite_table(PLAYER_HEAD_A_PICTURES, PLAYER_BODY_A_PICTURES,
+                         PLAYER_EGG_TAIL_A_PICTURES),
+     enemy_sprite_table(ENEMY_HEAD_A_PICTURES, ENEMY_HEAD_LEFT_A.data(),
+                        ENEMY_HOLLOW_BODY_A_PICTURES, ENEMY_SOLID_BODY_A_PICTURES,
+                        ENEMY_EGG_TAIL_A_PICTURES)},
+    {player_sprite_table(PLAYER_HEAD_B_PICTURES, PLAYER_BODY_B_PICTURES,
+                         PLAYER_EGG_TAIL_B_PICTURES),
+     enemy_sprite_table(ENEMY_HEAD_B_PICTURES, ENEMY_HEAD_B_PICTURES.left.data(),
+                        ENEMY_HOLLOW_BODY_B_PICTURES, ENEMY_SOLID_BODY_B_PICTURES,
+                        ENEMY_EGG_TAIL_B_PICTURES)},
 }};

@@ -13,7 +13,8 @@ inline constexpr int MAX_LENGTH = 7;
 inline constexpr int SEGMENT_STEPS = 4;
 inline constexpr std::int16_t NO_CELL_BASE = 50;  // NO_CELL of serpent s is 50 + s
 
-inline constexpr std::array<std::int16_t, 8> entry_steps_by_length = {24, 24, 24, 24, 28, 32, 36, 40};
+inline constexpr std::array<std::int16_t, 8> entry_steps_by_length = {24, 24, 24, 24,
+                                                                      28, 32, 36, 40};
 inline constexpr std::array<std::int16_t, 8> release_gap_by_length = {0, 0, 37, 41, 45, 49, 53, 57};
 
 template <typename T>
@@ -83,8 +84,12 @@ struct WorkingCopy {
 };
 
 // --- Ring arithmetic and cell codes ---
-constexpr int ring_entry(int head, int k) { return (head + RING_SIZE - SEGMENT_STEPS * k) % RING_SIZE; }
-constexpr std::int16_t cell_code(int row, int column) { return std::int16_t(100 * (row + 1) + column); }
+constexpr int ring_entry(int head, int k) {
+  return (head + RING_SIZE - SEGMENT_STEPS * k) % RING_SIZE;
+}
+constexpr std::int16_t cell_code(int row, int column) {
+  return std::int16_t(100 * (row + 1) + column);
+}
 constexpr int cell_code_column(int code) { return code % 100; }
 constexpr int cell_code_row(int code) { return (code - code % 100) / 100 - 1; }
 constexpr bool is_player_kind(int s) { return s < 3 || s == 6; }

@@ -67,7 +67,8 @@ void add_score(Game& g, std::int16_t points) {
     add_ten_thousand(g);
   }
   print_at(g.m, "        ", STATUS_ROW, SCORE_COL);
-  print_at(g.m, format(g, "%03d%04d", {st.score_ten_thousands, st.score_units}), STATUS_ROW, SCORE_COL);
+  print_at(g.m, format(g, "%03d%04d", {st.score_ten_thousands, st.score_units}), STATUS_ROW,
+           SCORE_COL);
 }
 
 void add_ten_thousand(Game& g) {
@@ -87,7 +88,8 @@ void show_game_over(Game& g) {
   g.state.game_ended = 1;
   delay(g, 15000);
   tune_game_over(g);
-  for (int i = 0; i < 3; ++i) print_at(g.m, banner_lines[i], std::uint8_t(BANNER_ROW + i), BANNER_COL);
+  for (int i = 0; i < 3; ++i)
+    print_at(g.m, banner_lines[i], std::uint8_t(BANNER_ROW + i), BANNER_COL);
   while (key_waiting(g.m) != 0) read_key(g.m);
 }
 

@@ -41,7 +41,8 @@ constexpr Note player_death_notes[] = {{19, 220}, {18, 180}, {19, 360}, {17, 360
                                        {16, 360}, {14, 180}, {12, 360}};
 
 // Far above hearing: each one-unit pulse comes out as a click.
-constexpr std::array<std::uint16_t, 12> beat_divisors = {50, 40, 45, 35, 25, 30, 20, 10, 15, 5, 10, 5};
+constexpr std::array<std::uint16_t, 12> beat_divisors = {50, 40, 45, 35, 25, 30,
+                                                         20, 10, 15, 5,  10, 5};
 
 void play_notes(Game& g, std::span<const Note> notes) {
   for (const Note& n : notes) sound_tone(g.m, n.units, note_divisors[n.note]);
@@ -85,7 +86,9 @@ void sound_enemy_egg_splat(Game& g, int step) { play_chirp(g, enemy_egg_splat_st
 void sound_player_egg_splat(Game& g, int step) { play_chirp(g, player_egg_splat_steps, step); }
 void sound_frog_splat(Game& g, int step) { play_chirp(g, frog_splat_steps, step); }
 void sound_hatch(Game& g, int counter) { play_chirp(g, hatch_steps, 4 - counter); }
-void sound_player_segment_fade(Game& g, int step) { play_chirp(g, player_segment_fade_steps, step); }
+void sound_player_segment_fade(Game& g, int step) {
+  play_chirp(g, player_segment_fade_steps, step);
+}
 void sound_enemy_segment_fade(Game& g, int step) { play_chirp(g, enemy_segment_fade_steps, step); }
 void sound_enemy_death(Game& g, int counter) { play_chirp(g, enemy_death_steps, 6 - counter); }
 

@@ -7,7 +7,7 @@
 namespace {
 // How often, in emulated time, sound is streamed out and a stop request is looked for.
 constexpr std::uint64_t HOUSEKEEPING_NS = 20'000'000;
-}
+}  // namespace
 
 HeadlessMachine::HeadlessMachine(std::vector<ScriptedKey> keys,
                                  std::optional<std::uint64_t> stop_after_ns, bool strict_keys)

@@ -11,14 +11,22 @@ bool ctrl_only(Uint16 mod) { return (mod & KMOD_CTRL) && !(mod & KMOD_ALT); }
 bool types_text(const SDL_Keysym& key) {
   SDL_Keycode sym = key.sym;
   switch (sym) {
-    case SDLK_KP_DIVIDE: case SDLK_KP_MULTIPLY: case SDLK_KP_MINUS: case SDLK_KP_PLUS:
-      return true;
-    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_2: case SDLK_KP_3: case SDLK_KP_4:
-    case SDLK_KP_5: case SDLK_KP_6: case SDLK_KP_7: case SDLK_KP_8: case SDLK_KP_9:
-    case SDLK_KP_PERIOD:
-      return (key.mod & KMOD_NUM) != 0;
-    default:
-      break;
+    case SDLK_KP_DIVIDE:
+    case SDLK_KP_MULTIPLY:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_PLUS: return true;
+    case SDLK_KP_0:
+    case SDLK_KP_1:
+    case SDLK_KP_2:
+    case SDLK_KP_3:
+    case SDLK_KP_4:
+    case SDLK_KP_5:
+    case SDLK_KP_6:
+    case SDLK_KP_7:
+    case SDLK_KP_8:
+    case SDLK_KP_9:
+    case SDLK_KP_PERIOD: return (key.mod & KMOD_NUM) != 0;
+    default: break;
   }
   if (sym >= 0x20 && sym <= 0x7E) return true;
   return sym >= 0x80 && !(sym & SDLK_SCANCODE_MASK);  // a letter of another layout
@@ -56,7 +64,9 @@ int key_press_code(const SDL_Keysym& key, bool strict_keys) {
   const bool numlock = (key.mod & KMOD_NUM) != 0;
   switch (key.sym) {
     case SDLK_ESCAPE: return 27;
-    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return 13;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return 13;
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
     case SDLK_UP: return arrow(SpecialKey::up, strict_keys);
@@ -64,10 +74,18 @@ int key_press_code(const SDL_Keysym& key, bool strict_keys) {
     case SDLK_LEFT: return arrow(SpecialKey::left, strict_keys);
     case SDLK_RIGHT: return arrow(SpecialKey::right, strict_keys);
     // Without Num Lock the keypad is the PC's second set of arrows.
-    case SDLK_KP_8: if (!numlock) return arrow(SpecialKey::up, strict_keys); break;
-    case SDLK_KP_2: if (!numlock) return arrow(SpecialKey::down, strict_keys); break;
-    case SDLK_KP_4: if (!numlock) return arrow(SpecialKey::left, strict_keys); break;
-    case SDLK_KP_6: if (!numlock) return arrow(SpecialKey::right, strict_keys); break;
+    case SDLK_KP_8:
+      if (!numlock) return arrow(SpecialKey::up, strict_keys);
+      break;
+    case SDLK_KP_2:
+      if (!numlock) return arrow(SpecialKey::down, strict_keys);
+      break;
+    case SDLK_KP_4:
+      if (!numlock) return arrow(SpecialKey::left, strict_keys);
+      break;
+    case SDLK_KP_6:
+      if (!numlock) return arrow(SpecialKey::right, strict_keys);
+      break;
     default: break;
   }
   if (types_text(key)) {
@@ -76,10 +94,10 @@ int key_press_code(const SDL_Keysym& key, bool strict_keys) {
     return -1;
   }
   switch (key.scancode) {
-    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_SCROLLLOCK: case SDL_SCANCODE_NUMLOCKCLEAR:
-      return -1;
-    default:
-      break;
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR: return -1;
+    default: break;
   }
   // Keys the PC keyboard has (function keys, Insert, Home, ...) give 0; media keys and the
   // modifiers, which lie beyond, give nothing.

@@ -9,10 +9,10 @@ struct PixelRect {
 };
 
 struct ScreenLayout {
-  PixelRect dest;        // in output pixels; empty when there is nothing to draw into
-  int factor_x = 1;      // the intermediate picture is 320 * factor_x by 200 * factor_y
+  PixelRect dest;    // in output pixels; empty when there is nothing to draw into
+  int factor_x = 1;  // the intermediate picture is 320 * factor_x by 200 * factor_y
   int factor_y = 1;
-  bool linear = false;   // the intermediate picture differs from dest and is scaled linearly
+  bool linear = false;  // the intermediate picture differs from dest and is scaled linearly
 };
 
 // `aspect` shows the picture at 4:3 (pixels 5:6), otherwise with square pixels (8:5).

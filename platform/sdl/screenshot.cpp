@@ -26,11 +26,14 @@ ShotPicture enlarged_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen
   shot.h = SCREEN_H * ph;
   shot.pixels.resize(std::size_t(shot.w) * std::size_t(shot.h));
   for (int y = 0; y < SCREEN_H; ++y) {
-    std::uint32_t* row = shot.pixels.data() + std::size_t(y) * std::size_t(ph) * std::size_t(shot.w);
+    std::uint32_t* row =
+        shot.pixels.data() + std::size_t(y) * std::size_t(ph) * std::size_t(shot.w);
     for (int x = 0; x < SCREEN_W; ++x) {
-      for (int i = 0; i < SHOT_PIXEL_W; ++i) row[x * SHOT_PIXEL_W + i] = small[std::size_t(y * SCREEN_W + x)];
+      for (int i = 0; i < SHOT_PIXEL_W; ++i)
+        row[x * SHOT_PIXEL_W + i] = small[std::size_t(y * SCREEN_W + x)];
     }
-    for (int r = 1; r < ph; ++r) std::memcpy(row + std::size_t(r) * std::size_t(shot.w), row, std::size_t(shot.w) * 4);
+    for (int r = 1; r < ph; ++r)
+      std::memcpy(row + std::size_t(r) * std::size_t(shot.w), row, std::size_t(shot.w) * 4);
   }
   return shot;
 }

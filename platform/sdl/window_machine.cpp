@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -66,7 +66,8 @@ void* quiet_alsa() {
 }  // namespace
 
 struct WindowMachine::Impl {
-  Impl(WindowMachine& machine, const Options& o, std::vector<ScriptedKey> scripted, std::string name)
+  Impl(WindowMachine& machine, const Options& o, std::vector<ScriptedKey> scripted,
+       std::string name)
       : m(machine),
         program(std::move(name)),
         speed(o.speed > 0 ? o.speed : 1.0),
@@ -155,8 +156,8 @@ struct WindowMachine::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_RendererInfo info{};
-  SDL_Texture* picture = nullptr;   // 320 x 200, decoded from screen memory
-  SDL_Texture* scaled = nullptr;    // the whole-factor enlargement of it
+  SDL_Texture* picture = nullptr;  // 320 x 200, decoded from screen memory
+  SDL_Texture* scaled = nullptr;   // the whole-factor enlargement of it
   int scaled_fx = 0, scaled_fy = 0;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);
   std::array<std::uint8_t, SCREEN_BYTES> shown{};
@@ -205,7 +206,8 @@ void WindowMachine::Impl::open(const Options& o) {
   int scale = o.scale;
   if (scale <= 0) {
     SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fitting_scale(usable.w, usable.h, aspect) : 2;
+    scale =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fitting_scale(usable.w, usable.h, aspect) : 2;
   }
   WindowSize size = window_size(scale, aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -414,28 +416,22 @@ void WindowMachine::Impl::handle_events() {
 
 void WindowMachine::Impl::handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      throw RunEnded{0};
+    case SDL_QUIT: throw RunEnded{0};
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focused = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          focused = false;
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN:
-          minimized = true;
-          break;
-        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimized = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
           minimized = false;
           redraw = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SIZE_CHANGED:
-          redraw = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: redraw = true; break;
+        default: break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -465,8 +461,7 @@ void WindowMachine::Impl::handle(const SDL_Event& e) {
       for (std::uint8_t c : codes) push(c);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -588,7 +583,8 @@ void WindowMachine::Impl::queue_samples(const std::vector<float>& input) {
   SDL_QueueAudio(audio, scaled_samples.data(), Uint32(scaled_samples.size() * sizeof(float)));
 }
 
-WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> keys, std::string program)
+WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> keys,
+                             std::string program)
     : impl_(std::make_unique<Impl>(*this, options, std::move(keys), std::move(program))) {
   impl_->open(options);
   impl_->schedule();
@@ -615,7 +611,9 @@ void WindowMachine::on_event() {
 
 void WindowMachine::wait_for_key() { impl_->wait_for_key(); }
 
-void WindowMachine::play_samples(const std::vector<float>& samples) { impl_->queue_samples(samples); }
+void WindowMachine::play_samples(const std::vector<float>& samples) {
+  impl_->queue_samples(samples);
+}
 
 void WindowMachine::poll_keys() {
   Impl& w = *impl_;

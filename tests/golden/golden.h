@@ -61,7 +61,8 @@ inline constexpr const char* REGENERATE = "scripts/regenerate-golden";
 
 // --- Digests ---
 
-inline std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t h = 0xcbf29ce484222325ULL) {
+inline std::uint64_t fnv1a(const void* data, std::size_t size,
+                           std::uint64_t h = 0xcbf29ce484222325ULL) {
   const auto* p = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < size; ++i) {
     h ^= p[i];
@@ -101,12 +102,13 @@ inline SoundDigest digest_sound(const std::vector<std::int16_t>& samples) {
 }
 
 inline std::string format_sound(const SoundDigest& d) {
-  std::string out = "# FNV-1a 64 of each second of the 48 kHz 16-bit samples (little-endian), and its peak\n";
+  std::string out =
+      "# FNV-1a 64 of each second of the 48 kHz 16-bit samples (little-endian), and its peak\n";
   out += "samples " + std::to_string(d.samples) + "\n";
   char line[64];
   for (std::size_t i = 0; i < d.seconds.size(); ++i) {
-    std::snprintf(line, sizeof line, "%zu %016llx %d\n", i, static_cast<unsigned long long>(d.seconds[i].digest),
-                  d.seconds[i].peak);
+    std::snprintf(line, sizeof line, "%zu %016llx %d\n", i,
+                  static_cast<unsigned long long>(d.seconds[i].digest), d.seconds[i].peak);
     out += line;
   }
   return out;
@@ -127,7 +129,8 @@ inline std::optional<SoundDigest> parse_sound(const std::string& text) {
     std::size_t second = 0;
     unsigned long long digest = 0;
     int peak = 0;
-    if (std::sscanf(line.c_str(), "%zu %llx %d", &second, &digest, &peak) != 3 || second != d.seconds.size())
+    if (std::sscanf(line.c_str(), "%zu %llx %d", &second, &digest, &peak) != 3 ||
+        second != d.seconds.size())
       return std::nullopt;
     d.seconds.push_back({digest, peak});
   }
@@ -137,10 +140,13 @@ inline std::optional<SoundDigest> parse_sound(const std::string& text) {
 
 // The screen at every whole second of emulated time: the digests, second 1 first.
 inline std::string format_screens(const std::vector<std::uint64_t>& digests) {
-  std::string out = "# FNV-1a 64 of the 16 384 bytes of screen memory as each whole second of emulated time passes\n";
+  std::string out =
+      "# FNV-1a 64 of the 16 384 bytes of screen memory as each whole second of emulated time "
+      "passes\n";
   char line[48];
   for (std::size_t i = 0; i < digests.size(); ++i) {
-    std::snprintf(line, sizeof line, "%zu %016llx\n", i + 1, static_cast<unsigned long long>(digests[i]));
+    std::snprintf(line, sizeof line, "%zu %016llx\n", i + 1,
+                  static_cast<unsigned long long>(digests[i]));
     out += line;
   }
   return out;
@@ -154,7 +160,8 @@ inline std::optional<std::vector<std::uint64_t>> parse_screens(const std::string
     if (line.empty() || line[0] == '#') continue;
     std::size_t second = 0;
     unsigned long long digest = 0;
-    if (std::sscanf(line.c_str(), "%zu %llx", &second, &digest) != 2 || second != digests.size() + 1)
+    if (std::sscanf(line.c_str(), "%zu %llx", &second, &digest) != 2 ||
+        second != digests.size() + 1)
       return std::nullopt;
     digests.push_back(digest);
   }
@@ -166,7 +173,8 @@ inline std::optional<std::uint64_t> seconds_ns(std::string_view text) {
   std::size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
   std::string_view part = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-  if (whole.empty() || whole.size() > 10 || part.size() > 9 || (dot != std::string_view::npos && part.empty()))
+  if (whole.empty() || whole.size() > 10 || part.size() > 9 ||
+      (dot != std::string_view::npos && part.empty()))
     return std::nullopt;
   std::uint64_t s = 0, ns = 0;
   for (char c : whole) {
@@ -231,7 +239,8 @@ inline std::optional<Decimal> decimal_of(std::string_view t) {
     v = v * 10 + (c - '0');
     if (places >= 0) ++places;
   }
-  if (places == 0 || t[0] == '.' || (t.size() > 1 && t[0] == '0' && t[1] != '.') || (negative && v == 0))
+  if (places == 0 || t[0] == '.' || (t.size() > 1 && t[0] == '0' && t[1] != '.') ||
+      (negative && v == 0))
     return std::nullopt;
   return Decimal{negative ? -v : v, places < 0 ? 0 : places};
 }
@@ -251,7 +260,8 @@ inline std::string format_decimal(long long v, int places) {
 }
 
 inline std::string encode_trace(const std::vector<std::string>& lines) {
-  std::string out = "# Coilrunner golden trace: \"= LINE\" whole, \"d I+N I=TEXT ...\" changed tokens\n";
+  std::string out =
+      "# Coilrunner golden trace: \"= LINE\" whole, \"d I+N I=TEXT ...\" changed tokens\n";
   std::vector<std::string_view> prev;
   for (const std::string& line : lines) {
     std::vector<std::string_view> tok = tokens_of(line);
@@ -383,11 +393,11 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 
 struct Output {
   int status = -1;
-  std::string error;                 // what the program wrote on standard error
-  std::vector<std::string> trace;    // traced runs
-  std::string screen;                // 16 384 bytes
+  std::string error;               // what the program wrote on standard error
+  std::vector<std::string> trace;  // traced runs
+  std::string screen;              // 16 384 bytes
   std::vector<std::int16_t> sound;
-  std::string handover;              // title: one argument a line
+  std::string handover;  // title: one argument a line
   std::string screenshot_path;
 };
 
@@ -398,8 +408,8 @@ inline std::string quoted(const std::string& s) {
 }
 
 // The command line of a run, with the outputs going into `work` (a folder that exists).
-inline std::string command_of(const Run& run, const std::string& bin_dir, const std::string& golden_dir,
-                              const std::string& work) {
+inline std::string command_of(const Run& run, const std::string& bin_dir,
+                              const std::string& golden_dir, const std::string& work) {
   std::string args = "--headless";
   if (run.seed >= 0) args += " --seed " + std::to_string(run.seed);
   if (run.keys) args += " --keys " + quoted(golden_dir + "/" + run.keys);
@@ -409,20 +419,24 @@ inline std::string command_of(const Run& run, const std::string& bin_dir, const 
     args += buf;
   }
   std::string more = run.more;
-  for (std::size_t at; (at = more.find("{golden}")) != std::string::npos;) more.replace(at, 8, quoted(golden_dir));
+  for (std::size_t at; (at = more.find("{golden}")) != std::string::npos;)
+    more.replace(at, 8, quoted(golden_dir));
   if (!more.empty()) args += " " + more;
   std::string base = work + "/" + run.name;
-  std::string cmd = "COIL_HANDOVER=" + quoted(base + ".handover") + " " + quoted(bin_dir + "/" + run.program) + " " +
-                    args + " --dump-screen " + quoted(base + ".screen") + " --wav " + quoted(base + ".wav") +
+  std::string cmd = "COIL_HANDOVER=" + quoted(base + ".handover") + " " +
+                    quoted(bin_dir + "/" + run.program) + " " + args + " --dump-screen " +
+                    quoted(base + ".screen") + " --wav " + quoted(base + ".wav") +
                     " --screenshot " + quoted(base + ".png");
   if (run.traced) cmd += " --trace " + quoted(base + ".jsonl");
   return cmd + " 2>" + quoted(base + ".stderr");
 }
 
-inline Output run(const Run& r, const std::string& bin_dir, const std::string& golden_dir, const std::string& work) {
+inline Output run(const Run& r, const std::string& bin_dir, const std::string& golden_dir,
+                  const std::string& work) {
   Output out;
   std::string base = work + "/" + r.name;
-  for (const char* ext : {".handover", ".screen", ".png", ".stderr", ".wav", ".jsonl"}) std::remove((base + ext).c_str());
+  for (const char* ext : {".handover", ".screen", ".png", ".stderr", ".wav", ".jsonl"})
+    std::remove((base + ext).c_str());
   int status = std::system(command_of(r, bin_dir, golden_dir, work).c_str());
   out.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   out.error = read_file(base + ".stderr").value_or("");

@@ -100,8 +100,8 @@ std::map<std::string, std::string> field_map(std::string_view line) {
 
 // Where two trace lines part: the tick, the first field that differs (the time only when
 // nothing else does) and the names of the others. `time_only` tells whether only the time did.
-std::string trace_difference(const std::string& run, const std::string& expected, const std::string& actual,
-                             bool* time_only = nullptr) {
+std::string trace_difference(const std::string& run, const std::string& expected,
+                             const std::string& actual, bool* time_only = nullptr) {
   if (time_only) *time_only = false;
   Fields e = fields_of(expected), a = fields_of(actual);
   std::map<std::string, std::string> am(a.begin(), a.end());
@@ -124,8 +124,9 @@ std::string trace_difference(const std::string& run, const std::string& expected
       if (first.empty()) first = path + ": expected nothing, got " + text;
       differing.push_back(path);
     }
-  if (differing.empty()) return run + ": tick " + tick + ": the lines differ in their form:\n  expected " + expected +
-                                "\n  got      " + actual;
+  if (differing.empty())
+    return run + ": tick " + tick + ": the lines differ in their form:\n  expected " + expected +
+           "\n  got      " + actual;
   if (time_only) *time_only = first.empty();
   if (first.empty()) first = "t: expected " + em["t"] + ", got " + am["t"];
   std::string also;
@@ -141,7 +142,8 @@ std::string trace_difference(const std::string& run, const std::string& expected
 // and sound happen exactly as on the machine it extends.
 class SamplingMachine : public HeadlessMachine {
  public:
-  SamplingMachine(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stop_ns, int keep_second)
+  SamplingMachine(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stop_ns,
+                  int keep_second)
       : HeadlessMachine(std::move(keys), stop_ns, false), keep_second_(keep_second) {
     next_event_ = std::min(next_event_, next_sample_);
   }
@@ -258,11 +260,13 @@ std::string hex(std::uint64_t v, int width) {
 
 // Every way the run differs from its golden files, most telling first. `screen_second` is
 // set to the first whole second whose screen differs, if one does.
-std::vector<std::string> compare(const golden::Run& run, const Expected& e, const golden::Output& out,
-                                 const Replay& here, int* screen_second = nullptr) {
+std::vector<std::string> compare(const golden::Run& run, const Expected& e,
+                                 const golden::Output& out, const Replay& here,
+                                 int* screen_second = nullptr) {
   const std::string name = run.name;
   std::vector<std::string> problems;
-  if (out.status != 0) problems.push_back(name + ": exit status " + std::to_string(out.status) + ": " + out.error);
+  if (out.status != 0)
+    problems.push_back(name + ": exit status " + std::to_string(out.status) + ": " + out.error);
   if (!here.error.empty()) problems.push_back(name + ": " + here.error);
 
   if (run.traced) {
@@ -280,12 +284,15 @@ std::vector<std::string> compare(const golden::Run& run, const Expected& e, cons
         for (std::size_t j = i + 1; time_only && j < n; ++j) {
           if (want[j] == out.trace[j]) continue;
           std::string next = trace_difference(name, want[j], out.trace[j], &time_only);
-          if (!time_only) first += "\n" + name + ": the first field other than the time to part: " + next.substr(name.size() + 2);
+          if (!time_only)
+            first += "\n" + name + ": the first field other than the time to part: " +
+                     next.substr(name.size() + 2);
         }
         problems.push_back(first);
       } else if (want.size() != out.trace.size()) {
-        problems.push_back(name + ": the trace has " + std::to_string(out.trace.size()) + " ticks, the golden one " +
-                           std::to_string(want.size()) + "; they agree up to tick " + std::to_string(n));
+        problems.push_back(name + ": the trace has " + std::to_string(out.trace.size()) +
+                           " ticks, the golden one " + std::to_string(want.size()) +
+                           "; they agree up to tick " + std::to_string(n));
       }
     }
   }
@@ -298,13 +305,14 @@ std::vector<std::string> compare(const golden::Run& run, const Expected& e, cons
     std::size_t n = std::min(want.size(), got.seconds.size()), i = 0;
     while (i < n && want[i] == got.seconds[i]) ++i;
     if (i < n)
-      problems.push_back(name + ": the sound first differs in second " + std::to_string(i) + " (from " +
-                         std::to_string(i) + " s to " + std::to_string(i + 1) + " s): digest expected " +
-                         hex(want[i].digest, 16) + ", got " + hex(got.seconds[i].digest, 16) + "; peak expected " +
-                         std::to_string(want[i].peak) + ", got " + std::to_string(got.seconds[i].peak));
+      problems.push_back(
+          name + ": the sound first differs in second " + std::to_string(i) + " (from " +
+          std::to_string(i) + " s to " + std::to_string(i + 1) + " s): digest expected " +
+          hex(want[i].digest, 16) + ", got " + hex(got.seconds[i].digest, 16) + "; peak expected " +
+          std::to_string(want[i].peak) + ", got " + std::to_string(got.seconds[i].peak));
     else if (e.sound->samples != got.samples)
-      problems.push_back(name + ": the sound is " + std::to_string(got.samples) + " samples long, the golden one " +
-                         std::to_string(e.sound->samples));
+      problems.push_back(name + ": the sound is " + std::to_string(got.samples) +
+                         " samples long, the golden one " + std::to_string(e.sound->samples));
   }
 
   if (!e.screens) {
@@ -315,8 +323,8 @@ std::vector<std::string> compare(const golden::Run& run, const Expected& e, cons
     while (i < n && want[i] == here.screens[i]) ++i;
     if (i < n) {
       problems.push_back(name + ": the screen first differs when " + std::to_string(i + 1) +
-                         " s of emulated time have passed: digest expected " + hex(want[i], 16) + ", got " +
-                         hex(here.screens[i], 16));
+                         " s of emulated time have passed: digest expected " + hex(want[i], 16) +
+                         ", got " + hex(here.screens[i], 16));
       if (screen_second) *screen_second = int(i + 1);
     } else if (want.size() != here.screens.size()) {
       problems.push_back(name + ": the screen was taken at " + std::to_string(here.screens.size()) +
@@ -333,36 +341,44 @@ std::vector<std::string> compare(const golden::Run& run, const Expected& e, cons
         if (first == std::string::npos) first = i;
         ++count;
       }
-    int y = int(first / 0x2000) + 2 * int((first % 0x2000) / 80), x = 4 * int((first % 0x2000) % 80);
-    std::string got = first < out.screen.size() ? "0x" + hex(std::uint8_t(out.screen[first]), 2) : "nothing";
+    int y = int(first / 0x2000) + 2 * int((first % 0x2000) / 80),
+        x = 4 * int((first % 0x2000) % 80);
+    std::string got =
+        first < out.screen.size() ? "0x" + hex(std::uint8_t(out.screen[first]), 2) : "nothing";
     problems.push_back(name + ": the final screen differs in " + std::to_string(count) + " of " +
-                       std::to_string(SCREEN_BYTES) + " bytes, the first at offset 0x" + hex(first, 4) +
-                       " (pixel row " + std::to_string(y) + ", columns " + std::to_string(x) + " to " +
-                       std::to_string(x + 3) + "): expected 0x" + hex(std::uint8_t(e.screen[first]), 2) + ", got " +
-                       got + "; compare " + name + ".png with " + out.screenshot_path);
+                       std::to_string(SCREEN_BYTES) + " bytes, the first at offset 0x" +
+                       hex(first, 4) + " (pixel row " + std::to_string(y) + ", columns " +
+                       std::to_string(x) + " to " + std::to_string(x + 3) + "): expected 0x" +
+                       hex(std::uint8_t(e.screen[first]), 2) + ", got " + got + "; compare " +
+                       name + ".png with " + out.screenshot_path);
   }
   // The screen timeline is only worth as much as the run in this process is the program's.
   if (here.error.empty() && out.screen.size() == std::size_t(SCREEN_BYTES) &&
       std::memcmp(out.screen.data(), here.final_screen.data(), SCREEN_BYTES) != 0)
-    problems.push_back(name + ": the run made in this process ends on another screen than the program's");
+    problems.push_back(name +
+                       ": the run made in this process ends on another screen than the program's");
 
   if (e.handover && *e.handover != out.handover)
-    problems.push_back(name + ": title started the game with\n" + out.handover + "instead of\n" + *e.handover);
+    problems.push_back(name + ": title started the game with\n" + out.handover + "instead of\n" +
+                       *e.handover);
   return problems;
 }
 
 // Writes the golden files of a run from what it produced; empty on success.
 std::string write_golden(const golden::Run& run, const golden::Output& out, const Replay& here) {
   const std::string name = run.name, base = GOLDEN_DIR + "/" + name;
-  if (out.status != 0) return name + ": exit status " + std::to_string(out.status) + ": " + out.error;
+  if (out.status != 0)
+    return name + ": exit status " + std::to_string(out.status) + ": " + out.error;
   if (!here.error.empty()) return name + ": " + here.error;
-  if (out.screen.size() != std::size_t(SCREEN_BYTES) || out.sound.empty() || (run.traced && out.trace.empty()))
+  if (out.screen.size() != std::size_t(SCREEN_BYTES) || out.sound.empty() ||
+      (run.traced && out.trace.empty()))
     return name + ": the run left no screen dump, sound or trace";
   if (std::memcmp(out.screen.data(), here.final_screen.data(), SCREEN_BYTES) != 0)
     return name + ": the run made in this process ends on another screen than the program's";
-  bool ok = golden::write_file(base + ".screen", out.screen) &&
-            golden::write_file(base + ".sound", golden::format_sound(golden::digest_sound(out.sound))) &&
-            golden::write_file(base + ".screens", golden::format_screens(here.screens));
+  bool ok =
+      golden::write_file(base + ".screen", out.screen) &&
+      golden::write_file(base + ".sound", golden::format_sound(golden::digest_sound(out.sound))) &&
+      golden::write_file(base + ".screens", golden::format_screens(here.screens));
   auto png = golden::read_file(out.screenshot_path);
   ok = ok && png && golden::write_file(base + ".png", *png);
   if (run.traced)
@@ -386,8 +402,8 @@ TEST_P(Golden, TheRunMatchesItsGoldenFiles) {
     std::string error = write_golden(run, out, here);
     EXPECT_EQ(error, "");
     if (error.empty())
-      std::printf("%s: golden files written: %zu ticks, %zu seconds of sound\n", run.name, out.trace.size(),
-                  golden::digest_sound(out.sound).seconds.size());
+      std::printf("%s: golden files written: %zu ticks, %zu seconds of sound\n", run.name,
+                  out.trace.size(), golden::digest_sound(out.sound).seconds.size());
     return;
   }
   int second = 0;
@@ -402,13 +418,16 @@ TEST_P(Golden, TheRunMatchesItsGoldenFiles) {
     if (write_screenshot(path, kept.kept, kept.kept_palette))
       message += "The screen after " + std::to_string(second) + " s is in " + path + "\n";
   }
-  message += std::string("If this change of behaviour is intended, write the golden files anew with ") +
-             golden::REGENERATE + " and say in the commit why the runs changed (docs/golden.md).";
+  message +=
+      std::string("If this change of behaviour is intended, write the golden files anew with ") +
+      golden::REGENERATE + " and say in the commit why the runs changed (docs/golden.md).";
   ADD_FAILURE() << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(golden::RUNS),
-                         [](const ::testing::TestParamInfo<golden::Run>& run) { return std::string(run.param.name); });
+                         [](const ::testing::TestParamInfo<golden::Run>& run) {
+                           return std::string(run.param.name);
+                         });
 
 // The played run is there to show every kind of event and every maze; a regenerated trace
 // must still have them all.
@@ -419,7 +438,9 @@ TEST(GoldenPlayed, TheGameTurnsEatsBitesLosesASerpentAndClearsEveryMaze) {
   bool turned = false, ate = false, bit = false, lost = false;
   int cleared = 0, ticks_after_last = 0;
   std::set<int> mazes;
-  auto num = [](const std::map<std::string, std::string>& m, const std::string& k) { return std::stod(m.at(k)); };
+  auto num = [](const std::map<std::string, std::string>& m, const std::string& k) {
+    return std::stod(m.at(k));
+  };
   auto horizontal = [](const std::string& d) { return d == "\"k\"" || d == "\"l\""; };
   std::map<std::string, std::string> a = field_map(e.trace->front());
   for (std::size_t i = 1; i < e.trace->size(); ++i) {
@@ -430,9 +451,11 @@ TEST(GoldenPlayed, TheGameTurnsEatsBitesLosesASerpentAndClearsEveryMaze) {
     const std::string d0 = a.at("serpents[0].dir"), d1 = b.at("serpents[0].dir");
     turned |= d0 != d1 && horizontal(d0) != horizontal(d1) && num(b, "serpents[0].alive") == 1;
     for (int s = 3; s <= 5; ++s) {
-      std::string egg = "eggs[" + std::to_string(s) + "].present", serpent = "serpents[" + std::to_string(s) + "].";
+      std::string egg = "eggs[" + std::to_string(s) + "].present",
+                  serpent = "serpents[" + std::to_string(s) + "].";
       ate |= num(a, egg) == 1 && num(b, egg) == 0 && scored;
-      bit |= num(a, serpent + "alive") == 1 && num(b, serpent + "length") < num(a, serpent + "length") && scored;
+      bit |= num(a, serpent + "alive") == 1 &&
+             num(b, serpent + "length") < num(a, serpent + "length") && scored;
     }
     lost |= num(b, "serpents_left") < num(a, "serpents_left") && num(b, "serpents_left") > 0;
     mazes.insert(int(num(b, "maze_number")));
@@ -461,11 +484,13 @@ TEST(GoldenPlayed, TheGameTurnsEatsBitesLosesASerpentAndClearsEveryMaze) {
 
 TEST(GoldenTrace, ChangesFromLineToLineGiveBackEveryLineExactly) {
   const std::vector<std::vector<std::string>> traces = {
-      {R"({"tick":1,"t":8.621085000,"x":-2,"dir":"a"})", R"({"tick":2,"t":8.624792000,"x":0,"dir":"k"})",
-       R"({"tick":3,"t":9.000000001,"x":-10,"dir":"\u0000"})", R"({"tick":4,"t":10.000000001,"x":-10,"dir":"\u0000"})"},
+      {R"({"tick":1,"t":8.621085000,"x":-2,"dir":"a"})",
+       R"({"tick":2,"t":8.624792000,"x":0,"dir":"k"})",
+       R"({"tick":3,"t":9.000000001,"x":-10,"dir":"\u0000"})",
+       R"({"tick":4,"t":10.000000001,"x":-10,"dir":"\u0000"})"},
       // Decimals that cross zero or change their places, and a line of another form.
-      {R"({"v":-0.5,"w":7})", R"({"v":0.25,"w":70})", R"({"v":1.5,"w":-7})", R"({"v":[1,2],"w":"a b"})",
-       R"({"v":[1,2],"w":"a c"})", R"({"v":[1,2],"w":"a c"})"},
+      {R"({"v":-0.5,"w":7})", R"({"v":0.25,"w":70})", R"({"v":1.5,"w":-7})",
+       R"({"v":[1,2],"w":"a b"})", R"({"v":[1,2],"w":"a c"})", R"({"v":[1,2],"w":"a c"})"},
       {"", "plain words", "", "1 2 3", "1 2 4"},
   };
   for (const auto& lines : traces) {
@@ -474,12 +499,14 @@ TEST(GoldenTrace, ChangesFromLineToLineGiveBackEveryLineExactly) {
     EXPECT_EQ(*back, lines);
   }
   EXPECT_FALSE(golden::decode_trace("d 1+1\n").has_value()) << "changes before any whole line";
-  EXPECT_FALSE(golden::decode_trace("= {\"a\":1}\nd 9+1\n").has_value()) << "a token that is not there";
+  EXPECT_FALSE(golden::decode_trace("= {\"a\":1}\nd 9+1\n").has_value())
+      << "a token that is not there";
   EXPECT_FALSE(golden::decode_trace("= {\"a\":1}\nd 3=x 99999999999999999999+1\n").has_value());
 }
 
 TEST(GoldenTrace, ADifferenceNamesTheTickAndTheFirstFieldOtherThanTheTime) {
-  const std::string want = R"({"tick":1234,"t":12.5,"score":0,"serpents":[{"length":3},{"length":5,"dir":"k"}]})";
+  const std::string want =
+      R"({"tick":1234,"t":12.5,"score":0,"serpents":[{"length":3},{"length":5,"dir":"k"}]})";
   struct Case {
     std::string got, message;
   };
@@ -518,15 +545,17 @@ TEST(GoldenCompare, SoundAndScreenDifferencesSayWhere) {
   int second = 0;
   std::vector<std::string> p = compare(run, e, out, here, &second);
   ASSERT_EQ(p.size(), 3u);
-  EXPECT_EQ(p[1], "x: the screen first differs when 2 s of emulated time have passed: digest expected "
-                  "0000000000000002, got 0000000000000007");
+  EXPECT_EQ(p[1],
+            "x: the screen first differs when 2 s of emulated time have passed: digest expected "
+            "0000000000000002, got 0000000000000007");
   EXPECT_EQ(second, 2);
   p.erase(p.begin() + 1);
   EXPECT_EQ(p[0].rfind("x: the sound first differs in second 2 (from 2 s to 3 s)", 0), 0u) << p[0];
-  EXPECT_EQ(p[1].rfind("x: the final screen differs in 1 of 16384 bytes, the first at offset 0x20f5 "
-                       "(pixel row 7, columns 20 to 23): expected 0x00, got 0x55",
-                       0),
-            0u)
+  EXPECT_EQ(
+      p[1].rfind("x: the final screen differs in 1 of 16384 bytes, the first at offset 0x20f5 "
+                 "(pixel row 7, columns 20 to 23): expected 0x00, got 0x55",
+                 0),
+      0u)
       << p[1];
 
   // A run that goes on longer than the golden one.

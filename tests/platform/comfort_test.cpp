@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t MS = 1'000'000;
 
-
 // A screen with a pixel of each colour in known places: the corners and (1, 1).
 std::array<std::uint8_t, SCREEN_BYTES> marked_screen() {
   std::array<std::uint8_t, SCREEN_BYTES> screen{};
@@ -93,7 +92,9 @@ TEST(Screenshot, EachPixelBecomesABlockOfTheMonitorsShape) {
     ASSERT_EQ(shot.w, c.w);
     ASSERT_EQ(shot.h, c.h);
     ASSERT_EQ(shot.pixels.size(), std::size_t(c.w) * std::size_t(c.h));
-    auto at = [&](int x, int y) { return shot.pixels[std::size_t(y) * std::size_t(c.w) + std::size_t(x)]; };
+    auto at = [&](int x, int y) {
+      return shot.pixels[std::size_t(y) * std::size_t(c.w) + std::size_t(x)];
+    };
     // Every output pixel shows the screen pixel whose block it lies in.
     for (int y = 0; y < c.h; ++y) {
       for (int x = 0; x < c.w; ++x) {
@@ -167,7 +168,8 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
     w.vram(0) = 0x40;
     w.set_palette(1);
     testing::internal::CaptureStderr();
-    push_events({key_down(SDLK_F12, SDL_SCANCODE_F12), key_down(SDLK_F12, SDL_SCANCODE_F12, 0, true),
+    push_events({key_down(SDLK_F12, SDL_SCANCODE_F12),
+                 key_down(SDLK_F12, SDL_SCANCODE_F12, 0, true),
                  key_down(SDLK_F12, SDL_SCANCODE_F12)});
     for (int i = 0; i < 5; ++i) w.charge(100 * MS);
     std::string err = testing::internal::GetCapturedStderr();
@@ -236,7 +238,8 @@ TEST_F(WindowTest, CtrlMSilencesTheDeviceAndBringsTheSoundBack) {
       EXPECT_FALSE(w.key_waiting());
     }
     std::vector<float> device = device_output(played);
-    std::size_t sounding = std::size_t(std::count_if(device.begin(), device.end(), [](float x) { return x != 0.0f; }));
+    std::size_t sounding =
+        std::size_t(std::count_if(device.begin(), device.end(), [](float x) { return x != 0.0f; }));
     if (c.audible)
       EXPECT_GT(sounding, 48u * 20);
     else
@@ -256,7 +259,8 @@ TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
   } cases[] = {
       {"focus lost", true, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
       {"minimised", true, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
-      {"without the option time runs on", false, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {"without the option time runs on", false, SDL_WINDOWEVENT_FOCUS_LOST,
+       SDL_WINDOWEVENT_FOCUS_GAINED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,7 +310,8 @@ TEST_F(WindowTest, BackInFrontThePaceGoesOnWithoutRacing) {
 }
 
 // The first column of each row of the markdown table under `heading` (up to the next heading).
-std::vector<std::string> table_first_column(const std::string& markdown, const std::string& heading) {
+std::vector<std::string> table_first_column(const std::string& markdown,
+                                            const std::string& heading) {
   std::vector<std::string> cells;
   std::istringstream in(markdown);
   std::string line;
@@ -347,7 +352,8 @@ std::set<std::string> keys_listed(const std::string& help) {
     std::istringstream words(line);
     std::string word;
     while (words >> word) {
-      if (word.size() >= 3 && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+      if (word.size() >= 3 &&
+          std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
         break;
       if (!word.empty() && word.back() == ',') word.pop_back();
       if (word != "or") keys.insert(word);
@@ -369,7 +375,8 @@ TEST(Help, ListsEveryDocumentedOptionAndKey) {
     std::string name, exe;
   };
   std::vector<Program> programs = {{"game", COIL_GAME_EXE}};
-  if (std::string(COIL_TITLE_EXE).size() && fs::exists(COIL_TITLE_EXE)) programs.push_back({"title", COIL_TITLE_EXE});
+  if (std::string(COIL_TITLE_EXE).size() && fs::exists(COIL_TITLE_EXE))
+    programs.push_back({"title", COIL_TITLE_EXE});
 
   std::vector<std::string> rows = table_first_column(options_md, "# Command line");
   ASSERT_GT(rows.size(), 15u);

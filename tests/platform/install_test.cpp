@@ -39,14 +39,14 @@ struct Installed {
   fs::path prefix;
   explicit Installed(const std::string& name) : prefix(temp_path(name)) {
     fs::remove_all(prefix);
-    status = run_command(std::string("'") + COIL_CMAKE_COMMAND + "' --install '" + COIL_BUILD_DIR + "' --prefix " +
-                         shell_quoted(prefix) + " --component Unspecified >/dev/null");
+    status =
+        run_command(std::string("'") + COIL_CMAKE_COMMAND + "' --install '" + COIL_BUILD_DIR +
+                    "' --prefix " + shell_quoted(prefix) + " --component Unspecified >/dev/null");
   }
   int status;
   fs::path launcher() const { return prefix / "bin/coilrunner"; }
   fs::path programs() const { return prefix / "libexec/coilrunner"; }
 };
-
 
 // The whole emblem as the title shows it: the half beside its mirror image.
 bool emblem_lit(int x, int y) {
@@ -117,7 +117,8 @@ TEST(Install, PutsTheProgramsTheCommandTheDesktopEntryTheIconsAndTheManualPage) 
       "share/man/man6/coilrunner.6",
   };
   EXPECT_EQ(files_under(p.prefix), expected);
-  for (const char* program : {"bin/coilrunner", "libexec/coilrunner/game", "libexec/coilrunner/title"})
+  for (const char* program :
+       {"bin/coilrunner", "libexec/coilrunner/game", "libexec/coilrunner/title"})
     EXPECT_EQ(access((p.prefix / program).c_str(), X_OK), 0) << program;
   EXPECT_EQ(read_file((p.programs() / "game").string()), read_file(GAME));
   EXPECT_EQ(read_file((p.programs() / "title").string()), read_file(TITLE));
@@ -179,7 +180,7 @@ TEST(Install, TheInstalledTitleStartsTheGameBesideItAndNothingElse) {
   const std::string keys = temp_path("handover.keys");
   write_text_file(keys, "2 x\n");
   const std::vector<std::string> run = {p.launcher().string(), "--headless", "--seed", "5",
-                                        "--stop-after", "5", "--keys", keys};
+                                        "--stop-after",        "5",          "--keys", keys};
 
   // A key during the frog's walk: the same process ends as the game, which ran to the end of
   // the time it was handed.
@@ -208,7 +209,8 @@ std::map<std::string, std::string> desktop_entry(const std::string& text) {
       continue;
     }
     const auto eq = line.find('=');
-    if (group == "[Desktop Entry]" && eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    if (group == "[Desktop Entry]" && eq != std::string::npos)
+      keys[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return keys;
 }
@@ -216,7 +218,8 @@ std::map<std::string, std::string> desktop_entry(const std::string& text) {
 TEST(Install, TheDesktopEntryStartsTheCommandWithTheIcon) {
   Installed p("desktop");
   ASSERT_EQ(p.status, 0);
-  const std::string text = read_text_file((p.prefix / "share/applications/coilrunner.desktop").string());
+  const std::string text =
+      read_text_file((p.prefix / "share/applications/coilrunner.desktop").string());
   ASSERT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
   auto keys = desktop_entry(text);
   EXPECT_EQ(keys["Type"], "Application");
@@ -244,7 +247,8 @@ TEST(Install, TheIconsShowTheEmblemCrisplyAndCentred) {
   };
   for (const Case c : {Case{48, 0}, Case{64, 0}, Case{128, 1}, Case{256, 2}}) {
     const std::string name = std::to_string(c.size) + "x" + std::to_string(c.size);
-    const Png png = read_png((p.prefix / "share/icons/hicolor" / name / "apps/coilrunner.png").string());
+    const Png png =
+        read_png((p.prefix / "share/icons/hicolor" / name / "apps/coilrunner.png").string());
     ASSERT_EQ(png.w, c.size) << name;
     ASSERT_EQ(png.h, c.size) << name;
     int left = c.size, right = -1, top = c.size, bottom = -1, other = 0;
@@ -273,7 +277,8 @@ TEST(Install, TheIconsShowTheEmblemCrisplyAndCentred) {
     int wrong = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        wrong += (png.at(left + x, top + y) == BROWN) != emblem_lit(LEFT + x / c.factor, TOP + y / c.factor);
+        wrong += (png.at(left + x, top + y) == BROWN) !=
+                 emblem_lit(LEFT + x / c.factor, TOP + y / c.factor);
     EXPECT_EQ(wrong, 0) << name;
   }
 }
@@ -299,7 +304,8 @@ TEST(Install, TheManualPageDescribesEveryOptionAndIsWellFormed) {
   const fs::path page = p.prefix / "share/man/man6/coilrunner.6";
   std::string text = read_text_file(page.string());
   // roff writes a plain hyphen as "\-".
-  for (auto at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) text.erase(at, 1);
+  for (auto at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+    text.erase(at, 1);
 
   const auto options = documented_options();
   ASSERT_GE(options.size(), 20u);
@@ -314,15 +320,20 @@ TEST(Install, TheManualPageDescribesEveryOptionAndIsWellFormed) {
 
   // The page's version is the programs'.
   const std::string version = temp_path("version.txt");
-  ASSERT_EQ(run_command(shell_quoted(p.programs() / "game") + " --version > " + shell_quoted(version)), 0);
+  ASSERT_EQ(
+      run_command(shell_quoted(p.programs() / "game") + " --version > " + shell_quoted(version)),
+      0);
   const std::string line = read_text_file(version);
-  const std::string number = line.substr(line.rfind(' ') + 1, line.find('\n') - line.rfind(' ') - 1);
+  const std::string number =
+      line.substr(line.rfind(' ') + 1, line.find('\n') - line.rfind(' ') - 1);
   EXPECT_NE(text.find(".TH COILRUNNER 6 "), std::string::npos);
   EXPECT_NE(text.find("\"Coilrunner " + number + "\""), std::string::npos) << number;
 
-  if (run_command("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
+  if (run_command("command -v groff >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "groff is not installed";
   const std::string warnings = temp_path("groff.txt");
-  EXPECT_EQ(run_command("groff -man -ww -z " + shell_quoted(page) + " 2> " + shell_quoted(warnings)), 0);
+  EXPECT_EQ(
+      run_command("groff -man -ww -z " + shell_quoted(page) + " 2> " + shell_quoted(warnings)), 0);
   EXPECT_EQ(read_text_file(warnings), "");
 }
 

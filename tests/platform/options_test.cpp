@@ -18,10 +18,12 @@ TEST(Options, ReadsEveryOption) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse(GAME,
-                    {"--headless", "--stop-after", "2.5", "--seed", "7", "--keys", "k.txt", "--record",
-                     "r.txt", "--screenshot=s.png", "--dump-screen", "d.bin", "--wav", "w.wav", "--trace",
-                     "t.jsonl", "--speed", "2", "--scale", "3", "--fullscreen", "--no-aspect", "--mute",
-                     "--volume", "40", "--strict-keys", "--font", "f.psf"},
+                    {"--headless",    "--stop-after", "2.5",      "--seed",   "7",
+                     "--keys",        "k.txt",        "--record", "r.txt",    "--screenshot=s.png",
+                     "--dump-screen", "d.bin",        "--wav",    "w.wav",    "--trace",
+                     "t.jsonl",       "--speed",      "2",        "--scale",  "3",
+                     "--fullscreen",  "--no-aspect",  "--mute",   "--volume", "40",
+                     "--strict-keys", "--font",       "f.psf"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -70,10 +72,12 @@ TEST(Options, BadOptionsAreOneLineErrors) {
 TEST(Options, PassedOnAreTheWindowSoundAndFontOptionsOnly) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse(TITLE, {"--scale", "2", "--mute", "--font", "f.psf", "--seed", "3", "--screenshot", "s.png",
-                            "--game", "g", "--wav", "w.wav"},
+  ASSERT_TRUE(parse(TITLE,
+                    {"--scale", "2", "--mute", "--font", "f.psf", "--seed", "3", "--screenshot",
+                     "s.png", "--game", "g", "--wav", "w.wav"},
                     o, error));
-  EXPECT_EQ(passed_on_options(o), (std::vector<std::string>{"--scale", "2", "--mute", "--font", "f.psf"}));
+  EXPECT_EQ(passed_on_options(o),
+            (std::vector<std::string>{"--scale", "2", "--mute", "--font", "f.psf"}));
 }
 
 }  // namespace

@@ -74,11 +74,17 @@ TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
       using std::chrono::milliseconds;
       switch (n) {
         case 0: push_events({text_input("k"), key_down(SDLK_UP, SDL_SCANCODE_UP)}); break;
-        case 1: typing.push_back(std::make_unique<LaterEvents>(milliseconds(30), std::vector{text_input("z")})); break;
-        case 2: push_events({text_input("+"), key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), text_input("n")}); break;
+        case 1:
+          typing.push_back(
+              std::make_unique<LaterEvents>(milliseconds(30), std::vector{text_input("z")}));
+          break;
+        case 2:
+          push_events(
+              {text_input("+"), key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), text_input("n")});
+          break;
         case 3:
-          typing.push_back(std::make_unique<LaterEvents>(milliseconds(30),
-                                                         std::vector{key_down(SDLK_RETURN, SDL_SCANCODE_RETURN)}));
+          typing.push_back(std::make_unique<LaterEvents>(
+              milliseconds(30), std::vector{key_down(SDLK_RETURN, SDL_SCANCODE_RETURN)}));
           break;
       }
     });
@@ -96,7 +102,8 @@ TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
   // A key read by a blocking read was recorded at the very time the read ended; a polled one no
   // later than it was seen.
   for (std::size_t i : {2u, 3u, 6u}) EXPECT_EQ(script->keys[i].t_ns, in_window[i].first) << i;
-  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_LE(script->keys[i].t_ns, in_window[i].first) << i;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    EXPECT_LE(script->keys[i].t_ns, in_window[i].first) << i;
   // The waits followed real time: the clock moved on while the program waited.
   EXPECT_GT(in_window[2].first, in_window[1].first + 100 * MS);
 
@@ -109,7 +116,9 @@ TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
 struct RunFiles {
   std::string trace, screen, wav;
   explicit RunFiles(const std::string& name)
-      : trace(temp_path(name + ".trace")), screen(temp_path(name + ".screen")), wav(temp_path(name + ".wav")) {}
+      : trace(temp_path(name + ".trace")),
+        screen(temp_path(name + ".screen")),
+        wav(temp_path(name + ".wav")) {}
   std::string args(bool with_wav = true) const {
     return " --trace " + trace + " --dump-screen " + screen + (with_wav ? " --wav " + wav : "");
   }
@@ -124,8 +133,9 @@ TEST_F(WindowTest, AGamePlayedInTheWindowReplaysHeadlessByteForByte) {
   const std::string stop = " --stop-after 9";
   const RunFiles window("window"), replay("replay"), unbounded("unbounded");
   std::string err;
-  ASSERT_EQ(run_program_file(COIL_GAME_EXE, "--speed 100 --scale 1 --keys " + script + " --record " + recording +
-                                                window.args() + stop,
+  ASSERT_EQ(run_program_file(COIL_GAME_EXE,
+                             "--speed 100 --scale 1 --keys " + script + " --record " + recording +
+                                 window.args() + stop,
                              &err),
             0)
       << err;
@@ -139,8 +149,13 @@ TEST_F(WindowTest, AGamePlayedInTheWindowReplaysHeadlessByteForByte) {
   EXPECT_NE(recorded.find("\n# end 9."), std::string::npos) << recorded;
 
   // The seed comes from the recording, and so does the end when --stop-after is not given.
-  ASSERT_EQ(run_program_file(COIL_GAME_EXE, "--headless --keys " + recording + replay.args() + stop, &err), 0) << err;
-  ASSERT_EQ(run_program_file(COIL_GAME_EXE, "--headless --keys " + recording + unbounded.args(false), &err), 0)
+  ASSERT_EQ(run_program_file(COIL_GAME_EXE, "--headless --keys " + recording + replay.args() + stop,
+                             &err),
+            0)
+      << err;
+  ASSERT_EQ(run_program_file(COIL_GAME_EXE,
+                             "--headless --keys " + recording + unbounded.args(false), &err),
+            0)
       << err;
   for (const RunFiles* run : {&replay, &unbounded}) {
     EXPECT_EQ(read_file(run->trace), read_file(window.trace));

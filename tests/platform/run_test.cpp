@@ -37,9 +37,9 @@ TEST(GameRun, SameOptionsGiveTheSameFiles) {
   std::string keys = temp_path("echo.keys");
   write_text_file(keys, "0.5 a\n1 +\n1.5 #200\n");
   for (int run = 0; run < 2; ++run)
-    ASSERT_EQ(run_program_file(GAME, "--headless --seed 7 --stop-after 2 --keys " + keys + " --dump-screen " +
-                                         temp_path("d" + std::to_string(run)) + " --wav " +
-                                         temp_path("w" + std::to_string(run))),
+    ASSERT_EQ(run_program_file(GAME, "--headless --seed 7 --stop-after 2 --keys " + keys +
+                                         " --dump-screen " + temp_path("d" + std::to_string(run)) +
+                                         " --wav " + temp_path("w" + std::to_string(run))),
               0);
   EXPECT_EQ(read_file(temp_path("d0")), read_file(temp_path("d1")));
   EXPECT_EQ(read_file(temp_path("w0")), read_file(temp_path("w1")));
@@ -55,7 +55,8 @@ TEST(GameRun, MistakesGiveAOneLineErrorAndNothingStarts) {
   write_text_file(bad_keys, "0 a\n1 nosuchkey\n");
   const Case cases[] = {
       {"--bogus", 2, "game: unknown option '--bogus' (try --help)\n"},
-      {"--headless --seed x --stop-after 1", 2, "game: bad value 'x' for --seed: a number 0..65535\n"},
+      {"--headless --seed x --stop-after 1", 2,
+       "game: bad value 'x' for --seed: a number 0..65535\n"},
       {"--headless --stop-after 1 --keys " + bad_keys, 2,
        "game: " + bad_keys + ": line 2: unknown key 'nosuchkey'\n"},
       {"--headless --stop-after 1 --font /nonexistent.psf", 1,

@@ -72,7 +72,8 @@ TEST(Speaker, TonesThatFollowOneAnotherJoinWithoutAGap) {
   auto x = render(s, 0.09);
   std::vector<std::size_t> edges;
   for (std::size_t i = 1; i < x.size(); ++i)  // an edge may be spread over two samples
-    if (std::abs(x[i] - x[i - 1]) > 0.3f && (edges.empty() || edges.back() + 2 < i)) edges.push_back(i);
+    if (std::abs(x[i] - x[i - 1]) > 0.3f && (edges.empty() || edges.back() + 2 < i))
+      edges.push_back(i);
   ASSERT_GT(edges.size(), 20u);
   double shortest_half = 2500 / 2.0 / Speaker::PIT_HZ * Speaker::RATE;  // in samples
   for (std::size_t i = 1; i < edges.size(); ++i)

@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -82,7 +82,10 @@ TEST_F(WindowTest, StopTimeEndsTheRun) {
     const char* name;
     std::function<void(Machine&)> work;
   } cases[] = {
-      {"while working", [](Machine& m) { for (;;) m.charge(MS); }},
+      {"while working",
+       [](Machine& m) {
+         for (;;) m.charge(MS);
+       }},
       {"while waiting for a key", [](Machine& m) { m.read_key(); }},
   };
   for (const Case& c : cases) {
@@ -104,7 +107,10 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunNormally) {
     const char* name;
     std::function<void(Machine&)> work;
   } cases[] = {
-      {"while working", [](Machine& m) { for (;;) m.charge(MS); }},
+      {"while working",
+       [](Machine& m) {
+         for (;;) m.charge(MS);
+       }},
       {"while waiting for a key", [](Machine& m) { m.read_key(); }},
   };
   for (const Case& c : cases) {
@@ -130,41 +136,66 @@ TEST_F(WindowTest, KeyPressesAndTextBecomeBufferCodes) {
     std::vector<SDL_Event> events;
     Codes expected;
   } cases[] = {
-      {"plus typed with Shift", false,
-       {key_down(SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LSHIFT), text_input("+")}, {'+'}},
-      {"a letter once, not twice", false, {key_down(SDLK_q, SDL_SCANCODE_Q), text_input("q")}, {'q'}},
+      {"plus typed with Shift",
+       false,
+       {key_down(SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LSHIFT), text_input("+")},
+       {'+'}},
+      {"a letter once, not twice",
+       false,
+       {key_down(SDLK_q, SDL_SCANCODE_Q), text_input("q")},
+       {'q'}},
       {"escape", false, {key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)}, {27}},
-      {"enter and keypad enter", false,
+      {"enter and keypad enter",
+       false,
        {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN), key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER)},
        {13, 13}},
-      {"backspace and tab", false,
-       {key_down(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), key_down(SDLK_TAB, SDL_SCANCODE_TAB)}, {8, 9}},
-      {"arrows give direction letters", false,
+      {"backspace and tab",
+       false,
+       {key_down(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), key_down(SDLK_TAB, SDL_SCANCODE_TAB)},
+       {8, 9}},
+      {"arrows give direction letters",
+       false,
        {key_down(SDLK_UP, SDL_SCANCODE_UP), key_down(SDLK_DOWN, SDL_SCANCODE_DOWN),
         key_down(SDLK_LEFT, SDL_SCANCODE_LEFT), key_down(SDLK_RIGHT, SDL_SCANCODE_RIGHT)},
        {'a', 'z', 'k', 'l'}},
-      {"arrows give 0 with strict keys", true,
-       {key_down(SDLK_UP, SDL_SCANCODE_UP), key_down(SDLK_RIGHT, SDL_SCANCODE_RIGHT)}, {0, 0}},
+      {"arrows give 0 with strict keys",
+       true,
+       {key_down(SDLK_UP, SDL_SCANCODE_UP), key_down(SDLK_RIGHT, SDL_SCANCODE_RIGHT)},
+       {0, 0}},
       {"keypad arrows without Num Lock", false, {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8)}, {'a'}},
-      {"keypad digit with Num Lock comes as text", false,
-       {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), text_input("8")}, {'8'}},
-      {"keys without a character give 0", false,
+      {"keypad digit with Num Lock comes as text",
+       false,
+       {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), text_input("8")},
+       {'8'}},
+      {"keys without a character give 0",
+       false,
        {key_down(SDLK_F1, SDL_SCANCODE_F1), key_down(SDLK_HOME, SDL_SCANCODE_HOME),
         key_down(SDLK_INSERT, SDL_SCANCODE_INSERT)},
        {0, 0, 0}},
-      {"lone modifiers and locks give nothing", false,
+      {"lone modifiers and locks give nothing",
+       false,
        {key_down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT), key_down(SDLK_RCTRL, SDL_SCANCODE_RCTRL),
         key_down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)},
        {}},
-      {"Ctrl+letter gives its control code", false, {key_down(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)}, {3}},
-      {"but not Ctrl+M, the mute key", false,
-       {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL), key_down(SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL)}, {}},
-      {"a plain m is the game's", false, {key_down(SDLK_m, SDL_SCANCODE_M), text_input("m")}, {'m'}},
+      {"Ctrl+letter gives its control code",
+       false,
+       {key_down(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)},
+       {3}},
+      {"but not Ctrl+M, the mute key",
+       false,
+       {key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL), key_down(SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL)},
+       {}},
+      {"a plain m is the game's",
+       false,
+       {key_down(SDLK_m, SDL_SCANCODE_M), text_input("m")},
+       {'m'}},
       {"a Latin-1 letter through the PC's character set", false, {text_input("\xC3\xA9")}, {0x82}},
       {"a character the PC lacks is dropped", false, {text_input("\xE2\x82\xAC")}, {}},
-      {"key repeat repeats", false,
-       {key_down(SDLK_x, SDL_SCANCODE_X), text_input("x"), key_down(SDLK_x, SDL_SCANCODE_X, 0, true),
-        text_input("x"), key_down(SDLK_F2, SDL_SCANCODE_F2), key_down(SDLK_F2, SDL_SCANCODE_F2, 0, true)},
+      {"key repeat repeats",
+       false,
+       {key_down(SDLK_x, SDL_SCANCODE_X), text_input("x"),
+        key_down(SDLK_x, SDL_SCANCODE_X, 0, true), text_input("x"),
+        key_down(SDLK_F2, SDL_SCANCODE_F2), key_down(SDLK_F2, SDL_SCANCODE_F2, 0, true)},
        {'x', 'x', 0, 0}},
   };
   for (const Case& c : cases) {
@@ -332,7 +363,8 @@ TEST(ScreenLayout, WholeFactorThenLinearIntoALetterbox) {
       {4096, 3072, true, 2048, {0, 0, 4096, 3072}, 6, 10, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + (c.aspect ? " 4:3" : " 8:5"));
+    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) +
+                 (c.aspect ? " 4:3" : " 8:5"));
     ScreenLayout l = screen_layout(c.out_w, c.out_h, c.aspect, c.max_texture, c.max_texture);
     EXPECT_EQ(l.dest, c.dest);
     EXPECT_EQ(l.factor_x, c.fx);
@@ -351,10 +383,8 @@ TEST(ScreenLayout, WindowSizeFromScaleAndDesktop) {
   } cases[] = {
       {1920, 1050, true, 3},   // 85% of 1050 holds three times 240, not four
       {1920, 1050, false, 4},  // ... and four times 200
-      {2560, 1400, true, 4},
-      {3840, 2100, true, 7},
-      {1024, 768, true, 2},
-      {300, 200, true, 1},     // never below 1
+      {2560, 1400, true, 4},  {3840, 2100, true, 7},
+      {1024, 768, true, 2},   {300, 200, true, 1},  // never below 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

@@ -18,7 +18,8 @@ TEST(ScreenMemory, OffsetsFollowTheInterlacedLayout) {
   EXPECT_EQ(screen_offset(319, 199), 0x2000 + 99 * 80 + 79);
   EXPECT_EQ(screen_offset(13, 22), 11 * 80 + 3);
   // One row down goes from the even bank to the odd one and back to the next even row.
-  for (int y = 0; y < 199; ++y) EXPECT_EQ(next_row(screen_offset(17, y)), screen_offset(17, y + 1)) << y;
+  for (int y = 0; y < 199; ++y)
+    EXPECT_EQ(next_row(screen_offset(17, y)), screen_offset(17, y + 1)) << y;
 }
 
 TEST(ScreenMemory, EveryAccessWrapsAt0x4000) {

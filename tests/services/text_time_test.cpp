@@ -18,7 +18,8 @@ TEST(Keyboard, KeysComeInOrderOnceEach) {
 
 TEST(Text, PutCharWritesTheWholeCellInColourThree) {
   TestMachine m;
-  for (int y = 16; y < 24; ++y) m.vram(screen_offset(8, y)) = 0x55, m.vram(screen_offset(12, y)) = 0x55;
+  for (int y = 16; y < 24; ++y)
+    m.vram(screen_offset(8, y)) = 0x55, m.vram(screen_offset(12, y)) = 0x55;
   set_cursor(m, 2, 1);
   put_char(m, ' ');
   for (int y = 16; y < 24; ++y) {
@@ -62,10 +63,9 @@ TEST(Delay, GameFormAddsTheAdjustmentWithSixteenBitWrap) {
     std::uint64_t iterations;
   };
   const Case cases[] = {
-      {5000, 500, 5500}, {5000, -32536, 0}, {0, 0, 0},     {-5, 0, 0},
+      {5000, 500, 5500},   {5000, -32536, 0},     {0, 0, 0}, {-5, 0, 0},
       {100, 32500, 32600}, {32000, 32500, 32767},  // a sum past the top waits the longest
-      {-32768, -1, 0},
-      {32767, 0, 32767}, {1, 0, 1},
+      {-32768, -1, 0},     {32767, 0, 32767},     {1, 0, 1},
   };
   for (const Case& c : cases) {
     TestMachine m;

@@ -18,7 +18,8 @@ struct Parser {
     return s[i];
   }
   void expect(char c) {
-    if (peek() != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(i));
+    if (peek() != c)
+      throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(i));
     ++i;
   }
   std::string text() {

@@ -67,7 +67,8 @@ std::string temp_path(const std::string& name) {
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 std::string read_text_file(const std::string& path) {
@@ -102,7 +103,8 @@ std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int co
 }
 
 std::string screen_text(const Machine& m, int row, int column, int count) {
-  return screen_text(std::vector<std::uint8_t>(m.screen().begin(), m.screen().end()), row, column, count);
+  return screen_text(std::vector<std::uint8_t>(m.screen().begin(), m.screen().end()), row, column,
+                     count);
 }
 
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {

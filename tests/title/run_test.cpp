@@ -52,7 +52,8 @@ bool text_shown(const std::vector<std::uint8_t>& screen, const char* text, int r
   return true;
 }
 bool any_credit_shown(const std::vector<std::uint8_t>& screen) {
-  return text_shown(screen, TITLE_AUTHOR_CREDIT, 18, 20) || text_shown(screen, TITLE_CONVERSION_CREDIT, 21, 5) ||
+  return text_shown(screen, TITLE_AUTHOR_CREDIT, 18, 20) ||
+         text_shown(screen, TITLE_CONVERSION_CREDIT, 21, 5) ||
          text_shown(screen, TITLE_THIRD_CREDIT, 23, 12);
 }
 // Pixels of colour 2: only the serpents' bodies have it.
@@ -65,7 +66,8 @@ int serpent_pixels(const std::vector<std::uint8_t>& screen) {
 
 TEST(TitleRun, WithoutKeysShowsEmblemLinesFrogAndThenTheWrittenName) {
   const std::string dump = temp_path("title-all.bin");
-  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 40 --dump-screen " + dump), 0);
+  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 40 --dump-screen " + dump),
+            0);
   const auto screen = read_file(dump);
   ASSERT_EQ(screen.size(), 16384u);
 
@@ -76,7 +78,8 @@ TEST(TitleRun, WithoutKeysShowsEmblemLinesFrogAndThenTheWrittenName) {
   mirror_emblem(half);
   blit_copy(ref, half.data(), 39);
   for (int y = 0; y < 41; ++y)
-    for (int b = 27; b < 51; ++b) ASSERT_EQ(screen[screen_offset(b * 4, y)], ref.screen()[screen_offset(b * 4, y)]);
+    for (int b = 27; b < 51; ++b)
+      ASSERT_EQ(screen[screen_offset(b * 4, y)], ref.screen()[screen_offset(b * 4, y)]);
 
   EXPECT_TRUE(text_shown(screen, "Mirelantic Software Presents", 6, 5));
   EXPECT_TRUE(text_shown(screen, TITLE_AUTHOR_CREDIT, 18, 20));
@@ -86,7 +89,8 @@ TEST(TitleRun, WithoutKeysShowsEmblemLinesFrogAndThenTheWrittenName) {
   // The frog sits at the end of its route, facing down.
   for (int r = 0; r < 12; ++r)
     for (int b = 0; b < 4; ++b)
-      EXPECT_EQ(screen[screen_offset((59 + b) * 4, 68 + r)], FROG_SET_A[1][2 + 4 * r + b]) << r << "," << b;
+      EXPECT_EQ(screen[screen_offset((59 + b) * 4, 68 + r)], FROG_SET_A[1][2 + 4 * r + b])
+          << r << "," << b;
 
   // Every serpent is out and grown in its part of the name.
   const int starts_x[] = {4, 20, 84, 140, 204, 272};
@@ -104,8 +108,8 @@ TEST(TitleRun, AKeyDuringTheFrogsWalkStartsTheGameAtOnce) {
   StandIn game("walk-game");
   const std::string dump = temp_path("title-walk.bin");
   const std::string keys = key_script("walk.keys", "2 x\n");
-  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 30 --keys " + keys + " --game " + game.path +
-                                        " --dump-screen " + dump),
+  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 30 --keys " + keys +
+                                        " --game " + game.path + " --dump-screen " + dump),
             7);
   ASSERT_TRUE(game.started());
   const auto args = game.args();
@@ -127,8 +131,8 @@ TEST(TitleRun, AKeyTypedBeforeTheTitleStartsIsThrownAway) {
   StandIn game("early-game");
   const std::string dump = temp_path("title-early.bin");
   const std::string keys = key_script("early.keys", "0 x\n");
-  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 30 --keys " + keys + " --game " + game.path +
-                                        " --dump-screen " + dump),
+  ASSERT_EQ(run_program_file(TITLE, "--headless --seed 5 --stop-after 30 --keys " + keys +
+                                        " --game " + game.path + " --dump-screen " + dump),
             0);
   EXPECT_FALSE(game.started());
   const auto screen = read_file(dump);
@@ -140,8 +144,9 @@ TEST(TitleRun, TheGameGetsTheWindowSoundAndFontOptionsAndNothingElse) {
   const std::string font = find_console_font();
   ASSERT_FALSE(font.empty());
   const std::string keys = key_script("options.keys", "2 x\n");
-  const std::string outputs = " --dump-screen " + temp_path("o.bin") + " --screenshot " + temp_path("o.png") +
-                              " --wav " + temp_path("o.wav") + " --record " + temp_path("o.keys");
+  const std::string outputs = " --dump-screen " + temp_path("o.bin") + " --screenshot " +
+                              temp_path("o.png") + " --wav " + temp_path("o.wav") + " --record " +
+                              temp_path("o.keys");
   struct Case {
     std::string options;
     std::vector<std::string> passed;  // before the final "--stop-after S"
@@ -151,16 +156,18 @@ TEST(TitleRun, TheGameGetsTheWindowSoundAndFontOptionsAndNothingElse) {
       {"--headless --seed 9 --stop-after 30" + outputs, {"--headless"}, ""},
       // A run that ends by its key script gives the game no time of its own.
       {"--headless", {"--headless"}, "0.000000000"},
-      {"--headless --stop-after 30 --seed 9 --speed 2 --scale 3 --fullscreen --no-aspect --strict-keys --mute "
+      {"--headless --stop-after 30 --seed 9 --speed 2 --scale 3 --fullscreen --no-aspect "
+       "--strict-keys --mute "
        "--volume 40 --font " +
            font + outputs,
-       {"--headless", "--speed", "2", "--scale", "3", "--fullscreen", "--no-aspect", "--strict-keys", "--mute",
-        "--volume", "40", "--font", font},
+       {"--headless", "--speed", "2", "--scale", "3", "--fullscreen", "--no-aspect",
+        "--strict-keys", "--mute", "--volume", "40", "--font", font},
        ""},
   };
   for (const Case& c : cases) {
     StandIn game("options-game");
-    ASSERT_EQ(run_program_file(TITLE, c.options + " --keys " + keys + " --game " + game.path), 7) << c.options;
+    ASSERT_EQ(run_program_file(TITLE, c.options + " --keys " + keys + " --game " + game.path), 7)
+        << c.options;
     auto args = game.args();
     ASSERT_GE(args.size(), 2u) << c.options;
     const std::string stop = args.back();
@@ -168,8 +175,10 @@ TEST(TitleRun, TheGameGetsTheWindowSoundAndFontOptionsAndNothingElse) {
     EXPECT_EQ(args.back(), "--stop-after");
     args.pop_back();
     EXPECT_EQ(args, c.passed) << c.options;
-    if (!c.stop.empty()) EXPECT_EQ(stop, c.stop);
-    else EXPECT_NEAR(std::atof(stop.c_str()), 28.0, 0.1) << c.options;
+    if (!c.stop.empty())
+      EXPECT_EQ(stop, c.stop);
+    else
+      EXPECT_NEAR(std::atof(stop.c_str()), 28.0, 0.1) << c.options;
   }
 }
 
@@ -180,7 +189,9 @@ TEST(TitleRun, StartsTheGameThatLiesBesideIt) {
   StandIn game("game", dir);
   const std::string keys = key_script("beside.keys", "2 x\n");
   // Started from elsewhere, so that nothing is found through the working directory.
-  ASSERT_EQ(run_command("cd / && '" + dir + "/title' --headless --seed 5 --keys " + keys + " 2>/dev/null"), 7);
+  ASSERT_EQ(run_command("cd / && '" + dir + "/title' --headless --seed 5 --keys " + keys +
+                        " 2>/dev/null"),
+            7);
   EXPECT_EQ(game.args(), (std::vector<std::string>{"--headless", "--stop-after", "0.000000000"}));
 }
 
@@ -189,7 +200,9 @@ TEST(TitleRun, AGameThatCannotBeStartedEndsTheTitleWithItsErrorNumber) {
   const std::string dump = temp_path("title-missing.bin");
   const std::string keys = key_script("missing.keys", "2 x\n");
   std::string err;
-  EXPECT_EQ(run_program_file(TITLE, "--headless --seed 5 --keys " + keys + " --game " + missing + " --dump-screen " + dump,
+  EXPECT_EQ(run_program_file(TITLE,
+                             "--headless --seed 5 --keys " + keys + " --game " + missing +
+                                 " --dump-screen " + dump,
                              &err),
             2);
   EXPECT_EQ(err, "title: cannot start " + missing + ": No such file or directory\n");

@@ -33,8 +33,8 @@ bool text_shown(const Machine& m, const char* text, int row, int column) {
   return true;
 }
 bool any_credit_shown(const Machine& m) {
-  return text_shown(m, TITLE_AUTHOR_CREDIT, 18, 20) || text_shown(m, TITLE_CONVERSION_CREDIT, 21, 5) ||
-         text_shown(m, TITLE_THIRD_CREDIT, 23, 12);
+  return text_shown(m, TITLE_AUTHOR_CREDIT, 18, 20) ||
+         text_shown(m, TITLE_CONVERSION_CREDIT, 21, 5) || text_shown(m, TITLE_THIRD_CREDIT, 23, 12);
 }
 
 bool serpents_still(const Title& t) {
@@ -58,7 +58,8 @@ TEST(TitleFrog, WalksLegsOfTenThenFiveAndEndsWithASingleStepDown) {
     }
     ++steps_per_leg.back();
   }
-  EXPECT_EQ(steps_per_leg, (std::vector<int>{9, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 5, 5, 1}));
+  EXPECT_EQ(steps_per_leg,
+            (std::vector<int>{9, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 5, 5, 1}));
   EXPECT_EQ(t.frog.title_frog_screen, FROG_END);
   EXPECT_EQ(t.frog.title_frog_sprite, FROG_SET_A[1].data());  // facing down
 
@@ -105,7 +106,7 @@ TEST(TitleFrog, PlaysItsTunesOnTheStartLegAndTheFourthAndEighthLegs) {
     }
   }
   const std::vector<std::tuple<int, int, int>> tune = {
-      {0, 7, 9000}, {0, 3, 7000}, {0, 1, 4000},                 // the start leg
+      {0, 7, 9000}, {0, 3, 7000}, {0, 1, 4000},                // the start leg
       {4, 9, 6000}, {4, 7, 9000}, {4, 3, 7000}, {4, 1, 4000},  // the fourth leg
       {8, 9, 6000}, {8, 7, 9000}, {8, 3, 7000}, {8, 1, 4000},  // the eighth
   };
@@ -127,7 +128,7 @@ TEST(TitleFrog, SeedsFromTheTickCounterTakenAsASignedNumber) {
 TEST(TitleEmblem, MirrorSwapsPixelPairsEndForEndAndTwiceGivesItBack) {
   EmblemRecord e = EMBLEM_HALF;
   const auto half = e;
-  e[2] = 0xE4;  // pixels 3 2 1 0 at the start of the first row
+  e[2] = 0xE4;   // pixels 3 2 1 0 at the start of the first row
   e[13] = 0x1B;  // pixels 0 1 2 3 at its end
   mirror_emblem(e);
   EXPECT_EQ(e[2], 0xB1);   // 2 3 0 1: the pairs change places, each keeps its order

@@ -129,7 +129,8 @@ TEST(TitleSerpents, SidewaysStepsAlternatePicturesAndMoveAByteEverySecondStep) {
     const int dir = c.first_move;
     const int first_x = c.legs[0] == 'r' ? before.x + 2 : before.x - 4 - 2;
     EXPECT_EQ(body_at(ts.ts_ring_sprite[0][1], ts.ts_ring_screen[0][1]).x, first_x) << c.legs;
-    EXPECT_EQ(body_at(ts.ts_ring_sprite[0][2], ts.ts_ring_screen[0][2]).x, first_x + 2 * dir) << c.legs;
+    EXPECT_EQ(body_at(ts.ts_ring_sprite[0][2], ts.ts_ring_screen[0][2]).x, first_x + 2 * dir)
+        << c.legs;
   }
 }
 
@@ -200,7 +201,8 @@ TEST(TitlePaths, EachIsAClosedLoopOfAtMostTwentyLegsWithEvenSidewaysLegs) {
         case 'u': dy -= n; break;
         default: ADD_FAILURE() << "path " << i << " leg " << l << " has no direction";
       }
-      if ((p.dir[l] == 'r' || p.dir[l] == 'l') && n % 2) ADD_FAILURE() << "path " << i << " leg " << l << " is odd";
+      if ((p.dir[l] == 'r' || p.dir[l] == 'l') && n % 2)
+        ADD_FAILURE() << "path " << i << " leg " << l << " is odd";
     }
     EXPECT_EQ(dx, 0) << i;
     EXPECT_EQ(dy, 0) << i;
@@ -222,7 +224,8 @@ TEST(TitlePaths, EveryLapRetracesTheFirstStepForStep) {
       advance_title_serpent(t, i);
       heads.emplace_back(ts.ts_ring_screen[i][ts.ts_head[i]], ts.ts_ring_sprite[i][ts.ts_head[i]]);
     }
-    for (int k = lap; k < 3 * lap; ++k) ASSERT_EQ(heads[k], heads[k - lap]) << "serpent " << i << " step " << k;
+    for (int k = lap; k < 3 * lap; ++k)
+      ASSERT_EQ(heads[k], heads[k - lap]) << "serpent " << i << " step " << k;
     EXPECT_EQ(ts.ts_phase[i] % 4, 0) << i;
   }
 }
@@ -233,7 +236,8 @@ TEST(TitlePaths, GrownSerpentsStayBetweenThePresenterAndTheCredits) {
   set_up_title_serpents(t);
   for (int pass = 0; pass < 1000; ++pass)
     for (int i = 0; i < TITLE_SERPENTS; ++i) advance_title_serpent(t, i);
-  for (int i = 0; i < TITLE_SERPENTS; ++i) EXPECT_GE(t.serpents.ts_length[i], t.serpents.ts_target[i]) << i;
+  for (int i = 0; i < TITLE_SERPENTS; ++i)
+    EXPECT_GE(t.serpents.ts_length[i], t.serpents.ts_target[i]) << i;
   // The presenter line ends at pixel row 55; the first credit line starts at row 144.
   std::vector<std::uint8_t> screen(m.screen().begin(), m.screen().end());
   int drawn = 0;

@@ -11,7 +11,9 @@ namespace {
 
 TEST(TitleSound, TheFrogsTunesPlayTheirDivisorsInOrder) {
   std::string wav = temp_path("title.wav");
-  ASSERT_EQ(run_program_file(COIL_TITLE_EXE, "--headless --seed 3 --stop-after 20 --game /bin/true --wav " + wav), 0);
+  ASSERT_EQ(run_program_file(COIL_TITLE_EXE,
+                             "--headless --seed 3 --stop-after 20 --game /bin/true --wav " + wav),
+            0);
   auto x = read_wav(wav);
   ASSERT_GT(x.size(), 48000u);
 

@@ -68,8 +68,8 @@ TEST(EnemyEggs, WaitLayAndHatchingTimeFollowTheLevel) {
     int hatch_timer, hatch_steps;
   };
   const Case cases[] = {
-      {0, 50, 50, 600, 600}, {1, 75, 75, 575, 575}, {23, 625, 625, 25, 25},
-      {24, 650, 650, 0, 1},  // hatches at its first hatching step
+      {0, 50, 50, 600, 600},  {1, 75, 75, 575, 575},
+      {23, 625, 625, 25, 25}, {24, 650, 650, 0, 1},  // hatches at its first hatching step
       {26, 700, 700, -50, 1},
   };
   for (const Case& c : cases) {
@@ -304,7 +304,8 @@ TEST(EggPictures, DrawEggsDrawsThePresentEggsInTheirSidesPicture) {
             std::vector<std::uint8_t>(egg_sprite_player.begin(), egg_sprite_player.end()));
   EXPECT_EQ(w.block(w.g.eggs.egg_screen[3], 6, 2),
             std::vector<std::uint8_t>(egg_sprite_enemy.begin(), egg_sprite_enemy.end()));
-  EXPECT_EQ(w.block(w.g.eggs.egg_screen[5], 6, 2), std::vector<std::uint8_t>({6, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(w.block(w.g.eggs.egg_screen[5], 6, 2),
+            std::vector<std::uint8_t>({6, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // --- Eating ---
@@ -317,11 +318,10 @@ TEST(EatEggs, HowAHeadMustComeToEatAnEgg) {
   };
   const Case cases[] = {
       {'z', 8, 0, true},   {'z', 12, 14, true}, {'z', 0, 8, true},  // down: at once
-      {'a', 12, 8, true},  {'a', 12, 6, false}, {'a', 12, 10, false},
-      {'k', 12, 8, true},  {'k', 10, 8, false}, {'k', 14, 8, false},
-      {'l', 6, 8, true},   {'l', 18, 8, true},  {'l', 12, 2, true},
-      {'l', 4, 8, false},  {'l', 20, 8, false},
-      {0, 12, 8, false},   {'u', 12, 8, false},
+      {'a', 12, 8, true},  {'a', 12, 6, false}, {'a', 12, 10, false}, {'k', 12, 8, true},
+      {'k', 10, 8, false}, {'k', 14, 8, false}, {'l', 6, 8, true},    {'l', 18, 8, true},
+      {'l', 12, 2, true},  {'l', 4, 8, false},  {'l', 20, 8, false},  {0, 12, 8, false},
+      {'u', 12, 8, false},
   };
   for (const Case& c : cases) {
     World w;
@@ -331,7 +331,8 @@ TEST(EatEggs, HowAHeadMustComeToEatAnEgg) {
     w.g.serpents.serpent_y[0] = std::int16_t(c.y);
     w.put_egg(4, CELL);
     w.eat(0);
-    std::string what = std::string(1, char(c.dir)) + " x" + std::to_string(c.x) + " y" + std::to_string(c.y);
+    std::string what =
+        std::string(1, char(c.dir)) + " x" + std::to_string(c.x) + " y" + std::to_string(c.y);
     EXPECT_EQ(w.g.eggs.egg_present[4], c.eaten ? 0 : 1) << what;
     EXPECT_EQ(w.g.eggs.enemy_splat_frames, c.eaten ? 5 : 0) << what;
     EXPECT_EQ(w.g.eggs.enemy_splat_egg, c.eaten ? 4 : 0xE7) << what;
@@ -346,10 +347,16 @@ TEST(EatEggs, EachSideEatsOnlyTheOthersEggsInItsHeadsCell) {
     bool eaten;
   };
   const Case cases[] = {
-      {0, 3, CELL, true},  {6, 5, CELL, true},  {1, 4, CELL, true},   // player kind eats 3..5
-      {4, 0, CELL, true},  {3, 2, CELL, true},                        // enemies eat 0..2
-      {0, 0, CELL, false}, {4, 3, CELL, false}, {3, 5, CELL, false},  // never their own side's
-      {0, 3, cell_code(4, 7), false}, {5, 0, cell_code(5, 6), false},  // another cell
+      {0, 3, CELL, true},
+      {6, 5, CELL, true},
+      {1, 4, CELL, true},  // player kind eats 3..5
+      {4, 0, CELL, true},
+      {3, 2, CELL, true},  // enemies eat 0..2
+      {0, 0, CELL, false},
+      {4, 3, CELL, false},
+      {3, 5, CELL, false},  // never their own side's
+      {0, 3, cell_code(4, 7), false},
+      {5, 0, cell_code(5, 6), false},  // another cell
   };
   for (const Case& c : cases) {
     World w;
@@ -399,7 +406,8 @@ TEST(Splats, AnEggEatenByASerpentCrumblesFromFrameOneWithItsChirp) {
   EXPECT_EQ(tones[0].divisor, 1150);
   EXPECT_EQ(tones[2].divisor, 900);
   const auto& blank = splat_frame_records[5];
-  EXPECT_EQ(w.block(w.g.eggs.egg_screen[3], 10, 3), std::vector<std::uint8_t>(blank.begin(), blank.end()))
+  EXPECT_EQ(w.block(w.g.eggs.egg_screen[3], 10, 3),
+            std::vector<std::uint8_t>(blank.begin(), blank.end()))
       << "the last frame wipes the place";
 }
 
@@ -486,7 +494,8 @@ TEST(EatEggs, EatersGrowBelowSevenWhileGrowthIsOnAndThePlayerSideScores) {
     w.g.serpents.serpent_dir[c.eater] = 'z';
     w.put_egg(is_player_kind(c.eater) ? 3 : 0, CELL);
     w.eat(c.eater);
-    EXPECT_EQ(w.g.serpents.serpent_length[c.eater], c.length_after) << c.eater << " length " << c.length;
+    EXPECT_EQ(w.g.serpents.serpent_length[c.eater], c.length_after)
+        << c.eater << " length " << c.length;
     EXPECT_EQ(w.g.state.score_units, c.score) << c.eater << " on level " << c.level;
   }
 }

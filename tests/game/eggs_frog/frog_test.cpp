@@ -42,7 +42,9 @@ Want mod_at_least(int m, int v) {
 }
 
 std::int16_t code_of(int col, int row) { return std::int16_t(100 * row + col - 1); }
-std::uint16_t cell_screen(int col, int row) { return screen_offset(24 * (col - 1) + 8, 16 * (row - 1) + 24); }
+std::uint16_t cell_screen(int col, int row) {
+  return screen_offset(24 * (col - 1) + 8, 16 * (row - 1) + 24);
+}
 
 class FrogTest : public ::testing::Test {
  protected:
@@ -137,8 +139,8 @@ TEST_F(FrogTest, LevelStartSetsWakeTickAndOddsAndPutsTheFrogOutside) {
     std::uint8_t level;
     int wake, odds;
   };
-  const Case cases[] = {{0, 157, 150}, {5, 307, 120}, {23, 847, 12}, {24, 877, 10}, {40, 1357, 10},
-                        {200, 157 - 1680, 486}};  // byte 200 reads as level -56
+  const Case cases[] = {{0, 157, 150},  {5, 307, 120},         {23, 847, 12}, {24, 877, 10},
+                        {40, 1357, 10}, {200, 157 - 1680, 486}};  // byte 200 reads as level -56
   for (const Case& c : cases) {
     rest_in(5, 5, 'a');
     f.frog_busy = 1;
@@ -162,10 +164,10 @@ TEST_F(FrogTest, NextCellsInsideWrapAroundTheEdges) {
     bool next, two;
   };
   const Case cases[] = {
-      {5, 5, 'l', true, true},   {12, 5, 'l', true, false}, {13, 5, 'l', false, false},
-      {3, 5, 'k', true, true},   {2, 5, 'k', true, false},  {1, 5, 'k', false, false},
-      {5, 3, 'a', true, true},   {5, 2, 'a', true, false},  {5, 1, 'a', false, false},
-      {5, 9, 'z', true, true},   {5, 10, 'z', true, false}, {5, 11, 'z', false, false},
+      {5, 5, 'l', true, true}, {12, 5, 'l', true, false}, {13, 5, 'l', false, false},
+      {3, 5, 'k', true, true}, {2, 5, 'k', true, false},  {1, 5, 'k', false, false},
+      {5, 3, 'a', true, true}, {5, 2, 'a', true, false},  {5, 1, 'a', false, false},
+      {5, 9, 'z', true, true}, {5, 10, 'z', true, false}, {5, 11, 'z', false, false},
   };
   for (const Case& c : cases) {
     rest_in(c.col, c.row, c.dir);
@@ -304,17 +306,18 @@ TEST_F(FrogTest, WanderingNeverTurnsBackAndAvoidsTheCornerWalls) {
   };
   const Case cases[] = {
       {5, 5, 'a', 2, 'k'},   {5, 5, 'l', 2, 'z'},  // no straight turn back
-      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},  {5, 5, 'a', 9, 'l'},  {5, 5, 'k', 9, 'a'},
-      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'}, {5, 5, 'z', 14, 'z'},
-      {1, 11, 'l', 5, 'l'},  {1, 11, 'k', 13, 'l'}, {1, 11, 'a', 0, 'k'},  // lower left corner
-      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'},  {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
+      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},  {5, 5, 'a', 9, 'l'},   {5, 5, 'k', 9, 'a'},
+      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'}, {5, 5, 'z', 14, 'z'},  {1, 11, 'l', 5, 'l'},
+      {1, 11, 'k', 13, 'l'}, {1, 11, 'a', 0, 'k'},  // lower left corner
+      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'}, {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
       {2, 11, 'l', 5, 'z'},  // not a corner
   };
   for (const Case& c : cases) {
     rest_in(c.col, c.row, c.before);
     steer({mod_is(15, c.roll)});
     frog_pick_direction(g);
-    EXPECT_EQ(f.frog_dir, c.after) << c.col << "," << c.row << " " << c.before << " roll " << c.roll;
+    EXPECT_EQ(f.frog_dir, c.after)
+        << c.col << "," << c.row << " " << c.before << " roll " << c.roll;
     EXPECT_EQ(f.frog_sprite, facing(c.after));
     EXPECT_EQ(f.frog_move_steps, c.after == 'k' || c.after == 'l' ? 6 : 8);
   }
@@ -519,7 +522,8 @@ TEST_F(FrogTest, BurstShowsFiveFramesThenTheFrogWaitsUnseen) {
   steer({mod_at_least(150, 1)});
   frog_tick(g);
   for (int r = 0; r < 12; ++r)
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel_at(m.screen(), 24 * 4 + 8 + x, 16 * 4 + 24 + r), 0);
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(pixel_at(m.screen(), 24 * 4 + 8 + x, 16 * 4 + 24 + r), 0);
   EXPECT_EQ(f.frog_cell, code_of(5, 5));
   steer({mod_is(150, 0), any(), any()});
   frog_tick(g);
@@ -532,8 +536,8 @@ TEST_F(FrogTest, SideWallsAreMendedBehindTheHop) {
   struct Case {
     int col;
     int egg_col;
-    int wall_x;     // pixel column of the cell line mended, -1: none
-    int clear_x;    // a line that must stay empty
+    int wall_x;   // pixel column of the cell line mended, -1: none
+    int clear_x;  // a line that must stay empty
   };
   const Case cases[] = {
       {1, 10, 27, -1},  // hopping right over its right wall
@@ -615,8 +619,8 @@ TEST_F(FrogTest, CatchGrowsTheSerpentAndScoresForThePlayer) {
     int s, length, grow;
     int grown, points;
   };
-  const Case cases[] = {{0, 5, 1, 6, 500}, {6, 3, 1, 4, 500}, {3, 4, 1, 5, 0}, {0, 7, 1, 7, 500},
-                        {0, 5, 0, 5, 500}};
+  const Case cases[] = {
+      {0, 5, 1, 6, 500}, {6, 3, 1, 4, 500}, {3, 4, 1, 5, 0}, {0, 7, 1, 7, 500}, {0, 5, 0, 5, 500}};
   for (const Case& c : cases) {
     Game fresh(m);
     for (std::size_t i = 0; i < 4; ++i) fresh.sprites.frog_sprites[i] = FROG_SET_A[i].data();

@@ -10,7 +10,8 @@
 namespace {
 
 // Background pixels in the middle of bar frame k, as the frames are listed.
-constexpr std::array<int, 20> BAR_GAP = {0, 2, 4, 6, 8, 10, 12, 14, 16, 16, 16, 16, 14, 12, 10, 8, 6, 4, 2, 0};
+constexpr std::array<int, 20> BAR_GAP = {0,  2,  4,  6,  8,  10, 12, 14, 16, 16,
+                                         16, 16, 14, 12, 10, 8,  6,  4,  2,  0};
 
 constexpr std::uint8_t MARK = 0x55;  // colour 1: "nothing drawn here"
 
@@ -37,15 +38,18 @@ void mark(Machine& m, std::uint16_t p) {
 int read_bar(const Machine& m, const Bar& bar) {
   bool marked = true;
   for (unsigned j = 0; j < 6; ++j)
-    marked = marked && m.screen()[bar.offset + j] == MARK && m.screen()[bar.offset + 0x1FB0 + j] == MARK;
+    marked =
+        marked && m.screen()[bar.offset + j] == MARK && m.screen()[bar.offset + 0x1FB0 + j] == MARK;
   if (marked) return -1;
   int gap = 0;
   for (int x = 0; x < 24; ++x) gap += pixel_at(m.screen(), bar.x0 + x, bar.lower_y) == 0;
   const int side = (24 - gap) / 2;
   for (int x = 0; x < 24; ++x) {
     bool open = x >= side && x < 24 - side;
-    EXPECT_EQ(pixel_at(m.screen(), bar.x0 + x, bar.lower_y - 1), open ? 0 : 2) << bar.name << " upper " << x;
-    EXPECT_EQ(pixel_at(m.screen(), bar.x0 + x, bar.lower_y), open ? 0 : bar.lower_colour) << bar.name << " lower " << x;
+    EXPECT_EQ(pixel_at(m.screen(), bar.x0 + x, bar.lower_y - 1), open ? 0 : 2)
+        << bar.name << " upper " << x;
+    EXPECT_EQ(pixel_at(m.screen(), bar.x0 + x, bar.lower_y), open ? 0 : bar.lower_colour)
+        << bar.name << " lower " << x;
   }
   return gap;
 }
@@ -58,8 +62,10 @@ TEST(GateBars, EveryFrameAtEveryBar) {
         TestMachine m;
         Game g(m);
         mark(m, bar.offset);
-        if (closing) draw_closing_bar(g, bar.offset, k);
-        else draw_bar(g, bar.offset, k);
+        if (closing)
+          draw_closing_bar(g, bar.offset, k);
+        else
+          draw_bar(g, bar.offset, k);
         EXPECT_EQ(read_bar(m, bar), closing && k < 11 ? -1 : BAR_GAP[std::size_t(k)]);
         int written = 0;
         for (auto b : m.screen()) written += b != 0 && b != MARK;
@@ -151,7 +157,8 @@ TEST(EnemyEntryBars, LevelZeroSchedule) {
     mark(m, enemy_door_bar);
     // As the enemies' turn runs it.
     for (int c = 3; c <= 5; ++c) {
-      if (!g.serpents.serpent_alive[std::size_t(c)] || g.serpents.serpent_dying[std::size_t(c)]) continue;
+      if (!g.serpents.serpent_alive[std::size_t(c)] || g.serpents.serpent_dying[std::size_t(c)])
+        continue;
       g.state.current_serpent = std::int16_t(c);
       if (g.state.release_countdown != 0) animate_enemy_entry_bars(g, g.state.enemy_clock);
     }
@@ -185,7 +192,8 @@ TEST(EnemyEntryBars, AnEnemyThatIsNotThereLeavesItsGateAlone) {
 }
 
 // The side door's frames, as rows of background in the middle of its twelve.
-constexpr std::array<int, 20> DOOR_GAP = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 8, 8, 6, 6, 4, 4, 2, 2, 0, 0};
+constexpr std::array<int, 20> DOOR_GAP = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8,
+                                          8, 8, 6, 6, 4, 4, 2, 2, 0, 0};
 
 TEST(SideDoor, OpensFromTheMiddleAndClosesAgain) {
   for (int k = 0; k < 20; ++k) {
@@ -200,9 +208,12 @@ TEST(SideDoor, OpensFromTheMiddleAndClosesAgain) {
     for (int y = 184; y <= 197; ++y)
       for (int x = 240; x < 248; ++x) {
         int want;
-        if (y == 184 || y == 197) want = 1;  // untouched
-        else if (x == 243 || x == 244) want = (y >= top && y <= bottom) ? 0 : 2;
-        else want = 0;
+        if (y == 184 || y == 197)
+          want = 1;  // untouched
+        else if (x == 243 || x == 244)
+          want = (y >= top && y <= bottom) ? 0 : 2;
+        else
+          want = 0;
         ASSERT_EQ(pixel_at(m.screen(), x, y), want) << x << "," << y;
       }
   }

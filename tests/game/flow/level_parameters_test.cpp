@@ -50,11 +50,14 @@ TEST(LevelParameters, TheWorkedExamples) {
   // Level 1 reached by completing level 0: enemies of length 7, one level bonus.
   run({1, 1, {7, 7, 7}, 3}, {{24, 10, 67, 124}, 181, 181, 251, 60, 5});
   // Enemy 4 dead: it takes the release tick of the one before.
-  run({1, 1, {7, 0, 7}, 3}, {{24, 10, 10, 67}, 124, 124, std::uint8_t(70 + 124), std::uint8_t(1340), 5});
+  run({1, 1, {7, 0, 7}, 3},
+      {{24, 10, 10, 67}, 124, 124, std::uint8_t(70 + 124), std::uint8_t(1340), 5});
   // Level 2: 1280 mod 256 is 0, unless all_released_tick is larger.
-  run({2, 1, {7, 7, 7}, 7}, {{40, 10, 67, 124}, 181, 181, std::uint8_t(140 + 181), std::uint8_t(1280), 6});
+  run({2, 1, {7, 7, 7}, 7},
+      {{40, 10, 67, 124}, 181, 181, std::uint8_t(140 + 181), std::uint8_t(1280), 6});
   // Only the last enemy alive; high level.
-  run({40, 2, {0, 0, 2}, 2}, {{24, 0, 0, 10}, 47, 47, std::uint8_t(2800 + 47), std::uint8_t(47), 26});
+  run({40, 2, {0, 0, 2}, 2},
+      {{24, 0, 0, 10}, 47, 47, std::uint8_t(2800 + 47), std::uint8_t(47), 26});
 }
 
 TEST(LevelParameters, LevelCountersResetWhatRunsThroughALevel) {

@@ -16,7 +16,8 @@ struct GameRecord {
 };
 
 GameRecord play(const std::string& name, const std::string& keys, double stop_after, int seed = 1) {
-  std::string k = temp_path(name + ".keys"), t = temp_path(name + ".jsonl"), d = temp_path(name + ".bin");
+  std::string k = temp_path(name + ".keys"), t = temp_path(name + ".jsonl"),
+              d = temp_path(name + ".bin");
   write_text_file(k, keys);
   std::string err;
   int status = run_program_file(GAME,
@@ -68,7 +69,8 @@ TEST(Scenario, AGameWithoutKeysIsFollowedByTheDemonstrations) {
     const Json& a = r.ticks[i - 1];
     const Json& b = r.ticks[i];
     if (a["serpents_left"].as_int() == 0) ++games_over;
-    if (b["attract_mode"].as_int() == 1 && (a["attract_mode"].as_int() == 0 || a["serpents_left"].as_int() == 0))
+    if (b["attract_mode"].as_int() == 1 &&
+        (a["attract_mode"].as_int() == 0 || a["serpents_left"].as_int() == 0))
       demo_mazes.push_back(int(b["maze_number"].as_int()));
     if (games_over == 0) {
       EXPECT_EQ(b["attract_mode"].as_int(), 0);
@@ -83,12 +85,14 @@ TEST(Scenario, AGameWithoutKeysIsFollowedByTheDemonstrations) {
     for (std::size_t e = 0; e < 7; ++e)
       laid += b["eggs"][e]["present"].as_int() && !a["eggs"][e]["present"].as_int();
     hatched += a["serpents_left"].as_int() == b["serpents_left"].as_int() &&
-               b["live_enemy_count"].as_int() > a["live_enemy_count"].as_int() && b["enemy_clock"].as_int() > 0;
+               b["live_enemy_count"].as_int() > a["live_enemy_count"].as_int() &&
+               b["enemy_clock"].as_int() > 0;
     bool was_in = a["frog"]["in_maze"].as_int(), is_in = b["frog"]["in_maze"].as_int();
     frog_in += is_in && !was_in;
     frog_out += was_in && !is_in;
     hops += was_in && is_in &&
-            (a["frog"]["col"].as_int() != b["frog"]["col"].as_int() || a["frog"]["row"].as_int() != b["frog"]["row"].as_int());
+            (a["frog"]["col"].as_int() != b["frog"]["col"].as_int() ||
+             a["frog"]["row"].as_int() != b["frog"]["row"].as_int());
   }
   EXPECT_GT(laid, 10);
   EXPECT_GE(hatched, 1);
@@ -134,7 +138,8 @@ TEST(Scenario, NRestartsAtOnceWithoutAskingForInitials) {
   // The next game starts with a fresh walk-in and no high-score entry in between.
   const Json* restarted = nullptr;
   for (std::size_t i = 1; i < r.ticks.size(); ++i)
-    if (r.ticks[i]["t"].num > 20 && r.ticks[i]["move_count"].as_int() < r.ticks[i - 1]["move_count"].as_int()) {
+    if (r.ticks[i]["t"].num > 20 &&
+        r.ticks[i]["move_count"].as_int() < r.ticks[i - 1]["move_count"].as_int()) {
       restarted = &r.ticks[i];
       break;
     }

@@ -32,9 +32,15 @@ TEST(KeyCommands, EachKeyAndWhatItLeavesPending) {
     std::int16_t sound_on;
   };
   const Case cases[] = {
-      {'k', 0, 0, 1, 1},     {'a', 0, 0, 1, 1},   {'s', 0, 0, 0, 0},   {'-', 0, 500, 0, 1},
-      {'+', 1000, 500, 0, 1}, {'+', 0, 0, 1, 1},  // "+" at 0 changes nothing and stays pending
-      {'n', 0, 0, 1, 1},     {'x', 0, 0, 1, 1},   {0, 0, 0, 1, 1},
+      {'k', 0, 0, 1, 1},
+      {'a', 0, 0, 1, 1},
+      {'s', 0, 0, 0, 0},
+      {'-', 0, 500, 0, 1},
+      {'+', 1000, 500, 0, 1},
+      {'+', 0, 0, 1, 1},  // "+" at 0 changes nothing and stays pending
+      {'n', 0, 0, 1, 1},
+      {'x', 0, 0, 1, 1},
+      {0, 0, 0, 1, 1},
       {'-', 32500, 32500, 0, 1},  // "-" stops before delay_adjust would wrap
   };
   for (const Case& c : cases) {
@@ -71,7 +77,8 @@ TEST(KeyCommands, NoKeyLeavesEverything) {
 }
 
 TEST(DemonstrationKeys, AnyKeyEndsItAndHShowsTheTable) {
-  for (std::uint8_t key : {std::uint8_t('k'), std::uint8_t(27), std::uint8_t('n'), std::uint8_t('h')}) {
+  for (std::uint8_t key :
+       {std::uint8_t('k'), std::uint8_t(27), std::uint8_t('n'), std::uint8_t('h')}) {
     Playing p({{0, key}});
     p.g.state.attract_mode = 1;
     game_tick(p.g);
@@ -112,8 +119,8 @@ TEST(PaceTick, WaitsForMissingLengthAndMissingEnemies) {
     std::uint64_t iterations;
   };
   const Case cases[] = {
-      {3, 5, 5, 5, 16, 0, 0},                // total 18 >= 16
-      {3, 5, 5, 5, 16, 500, 500},           // only the adjustment
+      {3, 5, 5, 5, 16, 0, 0},      // total 18 >= 16
+      {3, 5, 5, 5, 16, 500, 500},  // only the adjustment
       {3, 2, 2, 2, 16, 0, 33 * 7},
       {3, 5, 0, 0, 16, 0, 33 * 8 + 160 * 2},
       {0, 0, 0, 0, 16, 0, 33 * 16 + 160 * 3},
@@ -177,7 +184,7 @@ TEST(Pilot, ActsEveryEighthTickWithoutReversing) {
   const Case cases[] = {
       {12, 'a', 'x', 'x'},  // down refused while moving up: whatever the working copy held
       {5, 'k', 'x', 'k'},   // left again is allowed
-      {0, 'l', 'z', 'z'}, {9, 'z', 'q', 'k'}, {10, 'z', 'q', 'z'}, {15, 'z', 'q', 'q'},
+      {0, 'l', 'z', 'z'},  {9, 'z', 'q', 'k'},  {10, 'z', 'q', 'z'}, {15, 'z', 'q', 'q'},
       {25, 'k', 'q', 'a'}, {26, 'k', 'q', 'q'}, {31, 'a', 'q', 'l'},
   };
   for (const Case& c : cases) {

@@ -70,7 +70,8 @@ TEST(ColourSets, NothingIsRedrawn) {
   toggle_colour_set(g);
   toggle_colour_set(g);
   int changed = 0;
-  for (int i = 0; i < SCREEN_BYTES; ++i) changed += m.screen()[std::size_t(i)] != (i == 0x123 ? 0x5A : 0);
+  for (int i = 0; i < SCREEN_BYTES; ++i)
+    changed += m.screen()[std::size_t(i)] != (i == 0x123 ? 0x5A : 0);
   EXPECT_EQ(changed, 0);
 }
 
@@ -79,7 +80,8 @@ TEST(ColourSets, NothingIsRedrawn) {
 TEST(FrogArt, TheRestingFrogFacingUpInSetAKeepsItsBytes) {
   EXPECT_EQ(FROG_SET_A[0][0], 12);
   EXPECT_EQ(FROG_SET_A[0][1], 4);
-  EXPECT_TRUE(std::equal(FROG_A_UP_BYTES.begin(), FROG_A_UP_BYTES.end(), FROG_SET_A[0].begin() + 2));
+  EXPECT_TRUE(
+      std::equal(FROG_A_UP_BYTES.begin(), FROG_A_UP_BYTES.end(), FROG_SET_A[0].begin() + 2));
 }
 
 TEST(FrogArt, RestingFrogsFaceTheirWaysInTheirColours) {
@@ -102,7 +104,8 @@ TEST(FrogArt, RestingFrogsFaceTheirWaysInTheirColours) {
     EXPECT_GT(count[3], 0);
     EXPECT_GT(count[1], 4 * count[3]);
     // The two sets are drawn differently.
-    EXPECT_FALSE(std::equal(frogs[2].begin(), frogs[2].end(), (set ? FROG_SET_A : FROG_SET_B)[2].begin()));
+    EXPECT_FALSE(
+        std::equal(frogs[2].begin(), frogs[2].end(), (set ? FROG_SET_A : FROG_SET_B)[2].begin()));
   }
 }
 
@@ -112,7 +115,7 @@ TEST(FrogArt, RestingFrogsFaceTheirWaysInTheirColours) {
 TEST(FrogArt, SlideFramesShowTheRestingFrogMovedThroughItsBox) {
   struct Way {
     std::uint8_t dir;
-    int index;   // in frog_sprites
+    int index;  // in frog_sprites
     int frames;
     int down, right;  // unit movement toward the way the frog goes
   };
@@ -121,10 +124,11 @@ TEST(FrogArt, SlideFramesShowTheRestingFrogMovedThroughItsBox) {
     for (const Way& w : ways)
       for (bool come_in : {true, false})
         for (int f = 0; f < w.frames; ++f) {
-          SCOPED_TRACE(std::string("set ") + char('A' + set) + " dir " + char(w.dir) + (come_in ? " in " : " out ") +
-                       std::to_string(f));
+          SCOPED_TRACE(std::string("set ") + char('A' + set) + " dir " + char(w.dir) +
+                       (come_in ? " in " : " out ") + std::to_string(f));
           const Sprite resting = (set ? FROG_SET_B : FROG_SET_A)[std::size_t(w.index)].data();
-          const Sprite frame = come_in ? frog_come_in_frame(set, w.dir, f) : frog_go_out_frame(set, w.dir, f);
+          const Sprite frame =
+              come_in ? frog_come_in_frame(set, w.dir, f) : frog_go_out_frame(set, w.dir, f);
           ASSERT_EQ(frame[0], 12);
           ASSERT_EQ(frame[1], 4);
           const int steps = come_in ? -(w.frames - f) : f + 1;
@@ -132,7 +136,8 @@ TEST(FrogArt, SlideFramesShowTheRestingFrogMovedThroughItsBox) {
           for (int r = 0; r < 12; ++r)
             for (int c = 0; c < 16; ++c) {
               const int sr = r - dr, sc = c - dc;
-              const int want = sr >= 0 && sr < 12 && sc >= 0 && sc < 16 ? sprite_pixel(resting, sr, sc) : 0;
+              const int want =
+                  sr >= 0 && sr < 12 && sc >= 0 && sc < 16 ? sprite_pixel(resting, sr, sc) : 0;
               EXPECT_EQ(sprite_pixel(frame, r, c), want) << "row " << r << " column " << c;
             }
         }
@@ -143,12 +148,14 @@ TEST(FrogArt, TheFrogGoingUpComesInFromTheBottomNoseFirst) {
   const Sprite first = frog_come_in_frame(0, 'a', 0);
   for (int r = 0; r < 12; ++r)
     for (int c = 0; c < 16; ++c)
-      EXPECT_EQ(sprite_pixel(first, r, c), r < 9 ? 0 : sprite_pixel(resting, r - 9, c)) << r << "," << c;
+      EXPECT_EQ(sprite_pixel(first, r, c), r < 9 ? 0 : sprite_pixel(resting, r - 9, c))
+          << r << "," << c;
   // Going out upward it leaves by the top: the last frame keeps its hind 3 rows at the top.
   const Sprite last = frog_go_out_frame(0, 'a', 2);
   for (int r = 0; r < 12; ++r)
     for (int c = 0; c < 16; ++c)
-      EXPECT_EQ(sprite_pixel(last, r, c), r < 3 ? sprite_pixel(resting, r + 9, c) : 0) << r << "," << c;
+      EXPECT_EQ(sprite_pixel(last, r, c), r < 3 ? sprite_pixel(resting, r + 9, c) : 0)
+          << r << "," << c;
 }
 
 TEST(FrogArt, OutOfRangeRequestsStayInsideTheTables) {

@@ -44,7 +44,8 @@ inline std::array<bool, MAZE_CELLS> playable_region(Game& g) {
   while (n > 0) {
     int cell = todo[--n], r = cell / MAZE_COLS, c = cell % MAZE_COLS;
     const CellWalls& w = cell_walls[maze_cell(g, r, c)];
-    const int next[4][3] = {{w.left, r, c - 1}, {w.down, r + 1, c}, {w.right, r, c + 1}, {w.up, r - 1, c}};
+    const int next[4][3] = {
+        {w.left, r, c - 1}, {w.down, r + 1, c}, {w.right, r, c + 1}, {w.up, r - 1, c}};
     for (const auto& nb : next) {
       if (nb[0] || nb[1] < 0 || nb[1] >= MAZE_ROWS || nb[2] < 0 || nb[2] >= MAZE_COLS) continue;
       int id = nb[1] * MAZE_COLS + nb[2];

@@ -66,7 +66,8 @@ TEST(MazeTable, TheGameDecodesTheHexRows) {
     Cells cells = read_maze(m);
     for (int r = 0; r < ROWS; ++r)
       for (int c = 0; c < COLS; ++c)
-        EXPECT_EQ(MAZE_TABLE[std::size_t(m * 143 + r * 13 + c)], cells[std::size_t(r)][std::size_t(c)]);
+        EXPECT_EQ(MAZE_TABLE[std::size_t(m * 143 + r * 13 + c)],
+                  cells[std::size_t(r)][std::size_t(c)]);
   }
   for (int t = 0; t < 16; ++t) {
     EXPECT_EQ(cell_walls[std::size_t(t)].left, (t & LEFT) ? 1 : 0);
@@ -147,7 +148,8 @@ void add_cell(Image& img, int t, int left, int top, bool corners = true) {
 Image expected_maze(const Cells& cells) {
   Image img{};
   for (int r = 0; r < ROWS; ++r)
-    for (int c = 0; c < COLS; ++c) add_cell(img, cells[std::size_t(r)][std::size_t(c)], 4 + 24 * c, 22 + 16 * r);
+    for (int c = 0; c < COLS; ++c)
+      add_cell(img, cells[std::size_t(r)][std::size_t(c)], 4 + 24 * c, 22 + 16 * r);
   return img;
 }
 
@@ -235,13 +237,13 @@ TEST(FillRect, EdgeBytesKeepTheirNeighboursPixels) {
     int x0, x1, bytes_per_row;
   };
   const Case cases[] = {
-      {0, 3, 1},    // one whole byte
-      {4, 11, 2},   // two whole bytes
-      {5, 10, 2},   // a partial byte at each end
-      {2, 13, 4},   // partial, whole, whole, partial
-      {1, 2, 1},    // both ends in one byte: both neighbours kept
-      {6, 6, 1},    // a single pixel
-      {3, 4, 2},    // the last pixel of one byte and the first of the next
+      {0, 3, 1},   // one whole byte
+      {4, 11, 2},  // two whole bytes
+      {5, 10, 2},  // a partial byte at each end
+      {2, 13, 4},  // partial, whole, whole, partial
+      {1, 2, 1},   // both ends in one byte: both neighbours kept
+      {6, 6, 1},   // a single pixel
+      {3, 4, 2},   // the last pixel of one byte and the first of the next
       {296, 312, 5},
   };
   for (const Case& c : cases) {
@@ -279,8 +281,11 @@ TEST(RedrawPlayfield, LeavesOnlyTheNestsAndDrawMazeRestoresEveryWall) {
     redraw_playfield(g, 0);
     const Image cleared = screen_image(machine);
     Image pocket_lines{};
-    const int pocket[][2] = {{8, 0}, {9, 0}, {10, 0}, {8, 12}, {9, 12}, {10, 12}, {10, 11}, {10, 10}};
-    for (auto [r, c] : pocket) add_cell(pocket_lines, read_maze(m)[std::size_t(r)][std::size_t(c)], 4 + 24 * c, 22 + 16 * r, false);
+    const int pocket[][2] = {{8, 0},  {9, 0},   {10, 0},  {8, 12},
+                             {9, 12}, {10, 12}, {10, 11}, {10, 10}};
+    for (auto [r, c] : pocket)
+      add_cell(pocket_lines, read_maze(m)[std::size_t(r)][std::size_t(c)], 4 + 24 * c, 22 + 16 * r,
+               false);
     for (int y = 22; y <= 197; ++y)
       for (int x = 4; x <= 315; ++x) {
         int v = cleared[std::size_t(y)][std::size_t(x)];

@@ -37,7 +37,6 @@ std::ostream& operator<<(std::ostream& os, const Head& h) {
             << char(h.dir);
 }
 
-
 TEST(Navigation, AnchorFollowsThePositionOverRandomPlayerWalksInEveryMaze) {
   const std::uint8_t letters[4] = {'a', 'z', 'k', 'l'};
   for (int maze = 0; maze < MAZE_COUNT; ++maze) {
@@ -57,7 +56,8 @@ TEST(Navigation, AnchorFollowsThePositionOverRandomPlayerWalksInEveryMaze) {
       Head h = head_of(g, 0);
       ASSERT_EQ(g.serpents.serpent_screen[0], expected_anchor(h.col, h.row, h.x, h.y, h.dir))
           << "maze " << maze << " step " << step << ": " << h;
-      ASSERT_TRUE(h.x % 2 == 0 && h.x >= 0 && h.x <= 22 && h.y % 2 == 0 && h.y >= 0 && h.y <= 14) << h;
+      ASSERT_TRUE(h.x % 2 == 0 && h.x >= 0 && h.x <= 22 && h.y % 2 == 0 && h.y >= 0 && h.y <= 14)
+          << h;
       ASSERT_TRUE(h.row >= 0 && h.row < MAZE_ROWS && h.col >= 0 && h.col < MAZE_COLS) << h;
       ASSERT_TRUE(region[std::size_t(h.row * MAZE_COLS + h.col)]) << "maze " << maze << ": " << h;
       ASSERT_EQ(g.serpents.serpent_cell_type[0], maze_cell(g, h.row, h.col)) << h;
@@ -101,11 +101,11 @@ TEST(Navigation, PendingTurnWaitsForAJunctionThatAllowsIt) {
   for (bool open_above_next : {true, false}) {
     TestMachine m;
     Game g(m);
-    maze_cell(g, 5, 6) = 1 | 4;                         // walls up and down
+    maze_cell(g, 5, 6) = 1 | 4;  // walls up and down
     maze_cell(g, 5, 5) = open_above_next ? 4 : 1 | 4 | 8;
     put_head(g, 0, 6, 5, 8, 4, 'k');
     request(g, 'a');
-    for (int i = 0; i < 12; ++i) player_step(g);     // x 8 of column 6 to x 8 of column 5
+    for (int i = 0; i < 12; ++i) player_step(g);  // x 8 of column 6 to x 8 of column 5
     EXPECT_EQ(head_of(g, 0), (Head{5, 5, 8, 4, 'k'}));
     std::int16_t head = g.serpents.serpent_head[0];
     std::int16_t count = g.state.player_step_count;
@@ -152,9 +152,9 @@ TEST(Navigation, ReversalsAreMadeAtOnceAnywhere) {
   const Case cases[] = {
       {'k', 'l', 14, 4, {3, 3, 14, 4, 'l'}, -1},  // sideways: in place, anchor one byte over
       {'l', 'k', 6, 4, {3, 3, 6, 4, 'k'}, +1},
-      {'z', 'a', 8, 10, {3, 3, 8, 8, 'a'}, 0},    // vertical: 2 pixels back, anchor stays
+      {'z', 'a', 8, 10, {3, 3, 8, 8, 'a'}, 0},  // vertical: 2 pixels back, anchor stays
       {'a', 'z', 10, 10, {3, 3, 10, 12, 'z'}, 0},
-      {'a', 'z', 8, 14, {3, 4, 8, 0, 'z'}, 0},    // back out into the cell it came from
+      {'a', 'z', 8, 14, {3, 4, 8, 0, 'z'}, 0},  // back out into the cell it came from
   };
   for (const Case& c : cases) {
     TestMachine m;
@@ -198,7 +198,8 @@ TEST(Navigation, CrossingIntoEachNeighbourRefreshesTheWalls) {
     EXPECT_EQ(g.serpents.serpent_wall_down[0], (type >> 2) & 1);
     EXPECT_EQ(g.serpents.serpent_wall_right[0], (type >> 1) & 1);
     EXPECT_EQ(g.serpents.serpent_wall_up[0], type & 1);
-    EXPECT_EQ(g.serpents.serpent_screen[0], expected_anchor(c.after.col, c.after.row, c.after.x, c.after.y, c.dir));
+    EXPECT_EQ(g.serpents.serpent_screen[0],
+              expected_anchor(c.after.col, c.after.row, c.after.x, c.after.y, c.dir));
   }
 }
 
@@ -235,7 +236,8 @@ TEST(Navigation, EnemySkipBonusRisesWhenTheMoveCountEndsIn4095) {
   const struct {
     std::int16_t move_count;
     int bonus;
-  } cases[] = {{4094, 0}, {4095, 1}, {4096, 0}, {8191, 1}, {32767, 1}, {-1, 0}, {-4097, 0}, {-2, 0}};  // negative: never
+  } cases[] = {{4094, 0},  {4095, 1}, {4096, 0},  {8191, 1},
+               {32767, 1}, {-1, 0},   {-4097, 0}, {-2, 0}};  // negative: never
   for (auto c : cases) {
     for (bool walled : {false, true}) {  // whether or not the serpent moves
       TestMachine m;
@@ -258,9 +260,21 @@ TEST(Navigation, StoreRecordsTheStepAndLeavesTheRequestAlone) {
   t.serpent_head[4] = 27;
   t.serpent_want_dir[4] = 'k';
   t.serpent_turn_pending[4] = 1;
-  g.cur = {.cur_x = 6, .cur_y = 4, .cur_screen = 1234, .cur_cell_type = 9, .cur_col = 7, .cur_row = 10,
-           .cur_wall_left = 1, .cur_wall_down = 0, .cur_wall_right = 0, .cur_wall_up = 1,
-           .cur_turn_pending = 0, .cur_turned = 1, .cur_head = 27, .cur_dir = 'l', .cur_want_dir = 'z'};
+  g.cur = {.cur_x = 6,
+           .cur_y = 4,
+           .cur_screen = 1234,
+           .cur_cell_type = 9,
+           .cur_col = 7,
+           .cur_row = 10,
+           .cur_wall_left = 1,
+           .cur_wall_down = 0,
+           .cur_wall_right = 0,
+           .cur_wall_up = 1,
+           .cur_turn_pending = 0,
+           .cur_turned = 1,
+           .cur_head = 27,
+           .cur_dir = 'l',
+           .cur_want_dir = 'z'};
   store_serpent(g, 4);
   EXPECT_EQ(t.serpent_head[4], 0);
   EXPECT_EQ(t.ring_screen[4][0], 1234);

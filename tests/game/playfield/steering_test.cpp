@@ -37,15 +37,15 @@ TEST(Steering, PreferencesRankTheDirectionsTowardsTheTarget) {
       {3, 4, 4, 5, "zlka"},  // equal distances: the vertical axis first
       {9, 2, 6, 6, "kazl"},  // on the target's row: "a" counts as towards
       {4, 4, 9, 1, "aklz"},  // on its column: "k" counts as towards
-      {2, 5, 9, 1, "alkz"},
-      {8, 1, 1, 3, "kzal"},
+      {2, 5, 9, 1, "alkz"}, {8, 1, 1, 3, "kzal"},
   };
   for (const auto& c : cases) {
     TestMachine m;
     Game g(m);
     make_preferences(g, std::int16_t(c.col), std::int16_t(c.target_col), std::int16_t(c.row),
                      std::int16_t(c.target_row));
-    EXPECT_EQ(list_of(g), c.list) << c.col << "," << c.row << " to " << c.target_col << "," << c.target_row;
+    EXPECT_EQ(list_of(g), c.list) << c.col << "," << c.row << " to " << c.target_col << ","
+                                  << c.target_row;
   }
   TestMachine m;
   Game g(m);
@@ -60,7 +60,7 @@ TEST(Steering, EnemiesGoForTheFrogFromLevelTenWhenNotLongerThanThePlayer) {
     int level, enemy_length, player_length;
     bool frog;
   } cases[] = {{9, 5, 5, false}, {9, 5, 7, false}, {10, 5, 4, false}, {10, 5, 5, true},
-               {10, 5, 6, true}, {20, 7, 7, true},  {20, 7, 6, false}};
+               {10, 5, 6, true}, {20, 7, 7, true}, {20, 7, 6, false}};
   for (const auto& c : cases) {
     TestMachine m;
     Game g(m);
@@ -71,10 +71,11 @@ TEST(Steering, EnemiesGoForTheFrogFromLevelTenWhenNotLongerThanThePlayer) {
     g.serpents.serpent_length[0] = std::int16_t(c.player_length);
     g.serpents.serpent_col[0] = 7;  // the player: "lzak"
     g.serpents.serpent_row[0] = 6;
-    g.frog.frog_col = 4;            // the frog at cell (3, 3): "aklz"
+    g.frog.frog_col = 4;  // the frog at cell (3, 3): "aklz"
     g.frog.frog_row = 4;
     enemy_step(g, 4);
-    EXPECT_EQ(list_of(g), c.frog ? "aklz" : "lzak") << c.level << " " << c.enemy_length << " " << c.player_length;
+    EXPECT_EQ(list_of(g), c.frog ? "aklz" : "lzak")
+        << c.level << " " << c.enemy_length << " " << c.player_length;
   }
 }
 
@@ -206,7 +207,6 @@ TEST(Steering, ASerpentShutInOnAllSidesStaysPut) {
   EXPECT_EQ(g.cur.cur_x, 10);
 }
 
-
 TEST(Steering, EnemiesKeepToThePlayableRegionOfEveryMazeAndNeverStall) {
   for (int maze = 0; maze < MAZE_COUNT; ++maze) {
     TestMachine m;
@@ -250,8 +250,10 @@ TEST(Steering, EnemiesKeepToThePlayableRegionOfEveryMazeAndNeverStall) {
       ASSERT_EQ(t.serpent_head[3], (head + 1) % RING_SIZE) << "maze " << maze << " step " << step;
       ASSERT_NE(dir, opposite(before)) << "maze " << maze << " step " << step;
       ASSERT_TRUE(row >= 0 && row < MAZE_ROWS && col >= 0 && col < MAZE_COLS);
-      ASSERT_TRUE(region[std::size_t(row * MAZE_COLS + col)]) << "maze " << maze << " at " << col << "," << row;
-      ASSERT_EQ(t.serpent_screen[3], expected_anchor(col, row, x, y, dir)) << "maze " << maze << " step " << step;
+      ASSERT_TRUE(region[std::size_t(row * MAZE_COLS + col)])
+          << "maze " << maze << " at " << col << "," << row;
+      ASSERT_EQ(t.serpent_screen[3], expected_anchor(col, row, x, y, dir))
+          << "maze " << maze << " step " << step;
       dirs_seen[std::string("azkl").find(char(dir))]++;
     }
     for (int d : dirs_seen) EXPECT_GT(d, 100) << "maze " << maze;

@@ -12,11 +12,14 @@ namespace {
 constexpr std::uint64_t SECOND = 1'000'000'000;
 constexpr std::uint64_t WAIT = 5000 * cost::DELAY_ITERATION;  // one pass of the waits
 
-std::string text_at(const Machine& m, int row, int col, int length) { return screen_text(m, row, col, length); }
+std::string text_at(const Machine& m, int row, int col, int length) {
+  return screen_text(m, row, col, length);
+}
 
 // Row i of the table as shown: the initials as far as they print, score and level.
 std::string shown_row(const Game& g, int i) {
-  auto letters = std::strlen(reinterpret_cast<const char*>(g.scores.high_scores[i].hs_initials.data()));
+  auto letters =
+      std::strlen(reinterpret_cast<const char*>(g.scores.high_scores[i].hs_initials.data()));
   return text_at(g.m, 6 + i, 11, int(letters)) + "|" + text_at(g.m, 6 + i, 17, 7) + "|" +
          text_at(g.m, 6 + i, 27, 2);
 }
@@ -30,8 +33,8 @@ std::string initials(const HighScoreEntry& e) {
 struct Session {
   TestMachine m;
   Game g{m};
-  explicit Session(std::vector<ScriptedKey> keys, std::int16_t ten_thousands = 0, std::int16_t units = 0,
-               std::optional<std::uint64_t> stop = std::nullopt)
+  explicit Session(std::vector<ScriptedKey> keys, std::int16_t ten_thousands = 0,
+                   std::int16_t units = 0, std::optional<std::uint64_t> stop = std::nullopt)
       : m(std::move(keys), stop) {
     g.state.sound_on = 0;
     init_high_scores(g);
@@ -71,9 +74,14 @@ TEST(HighScores, TheNewScoreGoesBelowEveryEqualOrBetterOne) {
   };
   // The table holds 120 000 + 5, 110 000 + 5, ... 10 000 + 5 from entry 0 down.
   const Case cases[] = {
-      {"equal to the last", 1, 5, -1}, {"below the last", 1, 4, -1},   {"nothing", 0, 0, -1},
-      {"just above the last", 1, 6, 11}, {"equal to entry 4", 8, 5, 5}, {"between 4 and 5", 7, 9999, 5},
-      {"above entry 4 by units", 8, 6, 4}, {"best of all", 13, 0, 0},
+      {"equal to the last", 1, 5, -1},
+      {"below the last", 1, 4, -1},
+      {"nothing", 0, 0, -1},
+      {"just above the last", 1, 6, 11},
+      {"equal to entry 4", 8, 5, 5},
+      {"between 4 and 5", 7, 9999, 5},
+      {"above entry 4 by units", 8, 6, 4},
+      {"best of all", 13, 0, 0},
   };
   for (const Case& c : cases) {
     Session r({}, c.ten_thousands, c.units);
@@ -88,7 +96,8 @@ TEST(HighScores, TheNewScoreGoesBelowEveryEqualOrBetterOne) {
     enter_high_score(r.g);
     if (c.place < 0) {
       EXPECT_EQ(r.m.now_ns(), 0u) << c.what;  // not even the pause
-      for (int i = 0; i < HIGH_SCORE_ROWS; ++i) EXPECT_EQ(initials(table[i]), initials(before[i])) << c.what;
+      for (int i = 0; i < HIGH_SCORE_ROWS; ++i)
+        EXPECT_EQ(initials(table[i]), initials(before[i])) << c.what;
       continue;
     }
     for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
@@ -174,7 +183,10 @@ TEST(HighScores, TheTableStaysUntilAKeyOtherThanEscOrTheTimeOut) {
   };
   const Case cases[] = {
       {"a key", {{1 * SECOND, 'x'}, {30 * SECOND, 'y'}}, 1 * SECOND, 1},
-      {"esc then a key", {{1 * SECOND, 27}, {10 * SECOND, 'x'}, {30 * SECOND, 'y'}}, 10 * SECOND, 1},
+      {"esc then a key",
+       {{1 * SECOND, 27}, {10 * SECOND, 'x'}, {30 * SECOND, 'y'}},
+       10 * SECOND,
+       1},
       {"esc twice", {{1 * SECOND, 27}, {2 * SECOND, 27}, {10 * SECOND, 'x'}}, 10 * SECOND, 0},
       {"nothing in time", {{30 * SECOND, 'x'}}, 0, 1},
   };

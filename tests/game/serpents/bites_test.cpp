@@ -74,8 +74,12 @@ TEST_F(Bites, HeadOnWinScoresByLevelAndTheEnemyDiesFromTheHeadEnd) {
     int level, player_length, enemy_length, points;
   };
   const Case cases[] = {
-      {0, 5, 4, 800},  {1, 5, 4, 800},   {2, 7, 6, 2400}, {3, 3, 2, 800},
-      {9, 6, 5, 5000}, {3, 8, 7, 2800},  // a player longer than play allows, to beat a full-length enemy
+      {0, 5, 4, 800},
+      {1, 5, 4, 800},
+      {2, 7, 6, 2400},
+      {3, 3, 2, 800},
+      {9, 6, 5, 5000},
+      {3, 8, 7, 2800},  // a player longer than play allows, to beat a full-length enemy
       // 28 x 200 x 6 does not fit a word; the score still rises by all of it.
       {54, 7, 6, 33600},
   };
@@ -202,9 +206,9 @@ TEST_F(Bites, BodyBitesReachFromBehindTheHeadToTheTailWithinEightPixels) {
     bool bitten;
   };
   const Case cases[] = {
-      {2, 3, 8, 6, true},   {2, 3, 16, 8, true}, {2, 3, 0, 8, true},  {2, 3, 8, 14, true},
+      {2, 3, 8, 6, true},   {2, 3, 16, 8, true},  {2, 3, 0, 8, true},  {2, 3, 8, 14, true},
       {2, 3, 18, 8, false}, {2, 3, 8, 15, false}, {2, 4, 8, 6, false},  // another cell
-      {1, 3, 8, 6, true},   {3, 3, 8, 6, true},   // the tail
+      {1, 3, 8, 6, true},   {3, 3, 8, 6, true},                         // the tail
       {4, 3, 8, 6, false},  // behind the tail: an old step
       {0, 3, 8, 6, false},  // the head itself is no body (and heading alike: no fight)
   };
@@ -214,7 +218,8 @@ TEST_F(Bites, BodyBitesReachFromBehindTheHeadToTheTailWithinEightPixels) {
     f.serpent(3, 4, 'a', 4, 9, 8, 6);
     f.segment(3, c.k, 4, c.col, c.x, c.y);
     check_bites(f.g, 3);
-    EXPECT_EQ(score(f.g), c.bitten ? 100 : 0) << "segment " << c.k << " at " << c.col << "," << c.x << "," << c.y;
+    EXPECT_EQ(score(f.g), c.bitten ? 100 : 0)
+        << "segment " << c.k << " at " << c.col << "," << c.x << "," << c.y;
   }
 }
 
@@ -360,7 +365,8 @@ TEST_F(Bites, ADyingPlayerOfThreeGoesInTwelveTicksOfSplatsAndOneMore) {
   segment(0, 1, 5, 6, 8, 12);
   segment(0, 2, 6, 6, 8, 4);
   start_dying(g, 0, 1);  // from the head end
-  const std::int16_t anchors[3] = {anchor_of(5, 6, 8, 4), anchor_of(5, 6, 8, 12), anchor_of(6, 6, 8, 4)};
+  const std::int16_t anchors[3] = {anchor_of(5, 6, 8, 4), anchor_of(5, 6, 8, 12),
+                                   anchor_of(6, 6, 8, 4)};
   int ticks = 0;
   std::uint64_t last_tick_start = 0;
   while (g.serpents.serpent_alive[0] != 0 && ticks < 20) {
@@ -375,13 +381,14 @@ TEST_F(Bites, ADyingPlayerOfThreeGoesInTwelveTicksOfSplatsAndOneMore) {
   EXPECT_EQ(ticks, 13);
   EXPECT_EQ(g.serpents.serpent_dying[0], 0);
   EXPECT_EQ(g.serpents.serpent_death_count[0], 0);
-  EXPECT_EQ(m.now_ns() - last_tick_start, 5000 * cost::DELAY_ITERATION);  // the last tick only waits
+  EXPECT_EQ(m.now_ns() - last_tick_start,
+            5000 * cost::DELAY_ITERATION);  // the last tick only waits
   for (std::int16_t a : anchors) EXPECT_TRUE(shows(m, splat_frame_records[5], std::uint16_t(a)));
 
   // A chirp for each new splat, and the seven notes of the death sound.
   const auto& n = note_divisors;
-  const std::vector<std::uint16_t> expected = {3200, n[19], n[18], 3200, n[19], n[17],
-                                               n[16], 3200, n[14], n[12]};
+  const std::vector<std::uint16_t> expected = {3200,  n[19], n[18], 3200,  n[19],
+                                               n[17], n[16], 3200,  n[14], n[12]};
   std::vector<std::uint16_t> heard;
   for (const ToneEvent& e : tones) heard.push_back(e.divisor);
   EXPECT_EQ(heard, expected);
@@ -463,16 +470,20 @@ TEST_F(Bites, FadingSoundsByKindAndNotWhileLaying) {
     std::vector<std::uint16_t> divisors;  // over six frames
   };
   const Case cases[] = {
-      {0, false, {3200}}, {2, false, {3200}}, {3, false, {2800, 2400}},
+      {0, false, {3200}},
+      {2, false, {3200}},
+      {3, false, {2800, 2400}},
       {6, false, {2800, 2400}},  // the hatchling fades with the enemies' chirp
-      {0, true, {}}, {5, true, {}},
+      {0, true, {}},
+      {5, true, {}},
   };
   for (const Case& c : cases) {
     Board f;
     std::vector<ToneEvent> tones;
     f.m.set_tone_log(&tones);
     auto& t = f.g.serpents;
-    t.drop_active[c.s][1] = 1, t.drop_timer[c.s][1] = 6, t.drop_screen[c.s][1] = anchor_of(2, 2, 8, 4);
+    t.drop_active[c.s][1] = 1, t.drop_timer[c.s][1] = 6,
+    t.drop_screen[c.s][1] = anchor_of(2, 2, 8, 4);
     t.serpent_drop_count[c.s] = 2;  // a second splat elsewhere keeps the laying going
     f.g.eggs.egg_laying[c.s] = c.laying ? 1 : 0;
     for (int i = 0; i < 6; ++i) fade_drops(f.g, c.s);

@@ -26,8 +26,10 @@ struct TestPictures {
       r.assign(std::size_t(2 + rows * bytes), std::uint8_t(1 + e));
       r[0] = std::uint8_t(rows);
       r[1] = std::uint8_t(bytes);
-      if (enemy) g.sprites.enemy_sprites[std::size_t(entry)] = r.data();
-      else g.sprites.player_sprites[std::size_t(entry)] = r.data();
+      if (enemy)
+        g.sprites.enemy_sprites[std::size_t(entry)] = r.data();
+      else
+        g.sprites.player_sprites[std::size_t(entry)] = r.data();
     }
   }
 };
@@ -72,10 +74,10 @@ TEST(Drawing, HeadsAreCopiedWithThePictureOfTheirDirectionAndPhase) {
     std::uint8_t dir;
     int x, entry;
   } cases[] = {
-      {0, 'a', 8, 0},  {0, 'z', 10, 1}, {0, 'k', 10, 2}, {0, 'k', 8, 4}, {0, 'l', 12, 3},
-      {0, 'l', 10, 5},  // heading right at x 10: the shifted right head
-      {6, 'l', 10, 5}, {4, 'a', 8, 0}, {4, 'z', 8, 1}, {4, 'k', 14, 2}, {4, 'k', 0, 3},
-      {4, 'l', 4, 4},  {3, 'l', 22, 5},
+      {0, 'a', 8, 0},  {0, 'z', 10, 1}, {0, 'k', 10, 2}, {0, 'k', 8, 4},
+      {0, 'l', 12, 3}, {0, 'l', 10, 5},  // heading right at x 10: the shifted right head
+      {6, 'l', 10, 5}, {4, 'a', 8, 0},  {4, 'z', 8, 1},  {4, 'k', 14, 2},
+      {4, 'k', 0, 3},  {4, 'l', 4, 4},  {3, 'l', 22, 5},
   };
   for (const auto& c : cases) {
     TestMachine m;
@@ -112,11 +114,20 @@ TEST(Drawing, BodiesAndTailsTakeTheirPictureAndModeFromTheRing) {
     int x, body, egg_tail;
     Mode mode;
   } cases[] = {
-      {0, 'a', 8, 6, 12, COPY},   {0, 'z', 10, 7, 13, COPY},  {0, 'k', 8, 8, 14, COPY},
-      {0, 'k', 10, 10, 16, FIRST}, {0, 'l', 12, 9, 15, LAST},   // ring_x 12: plain right, last byte merged
-      {0, 'l', 10, 11, 17, COPY}, {6, 'k', 2, 10, 16, FIRST},
-      {4, 'a', 8, 6, 18, COPY},   {4, 'z', 8, 7, 19, COPY},   {4, 'k', 0, 8, 20, COPY},
-      {4, 'k', 6, 9, 21, FIRST},  {4, 'l', 16, 10, 22, LAST}, {4, 'l', 18, 11, 23, COPY},
+      {0, 'a', 8, 6, 12, COPY},
+      {0, 'z', 10, 7, 13, COPY},
+      {0, 'k', 8, 8, 14, COPY},
+      {0, 'k', 10, 10, 16, FIRST},
+      {0, 'l', 12, 9, 15, LAST},  // ring_x 12: plain right, last byte
+                                  // merged
+      {0, 'l', 10, 11, 17, COPY},
+      {6, 'k', 2, 10, 16, FIRST},
+      {4, 'a', 8, 6, 18, COPY},
+      {4, 'z', 8, 7, 19, COPY},
+      {4, 'k', 0, 8, 20, COPY},
+      {4, 'k', 6, 9, 21, FIRST},
+      {4, 'l', 16, 10, 22, LAST},
+      {4, 'l', 18, 11, 23, COPY},
   };
   for (const auto& c : cases) {
     for (int plain : {1, 0}) {
@@ -153,10 +164,12 @@ TEST(Drawing, AnEnemyIsHollowWhileAtLeastAsLongAsThePlayer) {
   for (int k = 0; k < 5; ++k) segment(g, 5, k, 'z', 8, 2000 + 400 * k);
   g.serpents.serpent_dir[5] = 'z';
   draw_serpent(g, 5);
-  for (int k = 1; k < 5; ++k) EXPECT_EQ(seen_at(m, 2000 + 400 * k, 2).entry, 7) << k;  // hollow down
+  for (int k = 1; k < 5; ++k)
+    EXPECT_EQ(seen_at(m, 2000 + 400 * k, 2).entry, 7) << k;  // hollow down
   grow_serpent(g, 0);
   draw_serpent(g, 5);
-  for (int k = 1; k < 5; ++k) EXPECT_EQ(seen_at(m, 2000 + 400 * k, 2).entry, 13) << k;  // solid down
+  for (int k = 1; k < 5; ++k)
+    EXPECT_EQ(seen_at(m, 2000 + 400 * k, 2).entry, 13) << k;  // solid down
   g.eggs.plain_tail[5] = 0;
   draw_serpent(g, 5);
   EXPECT_EQ(seen_at(m, 3600, 2).entry, 19) << "one egg tail for every length";
@@ -231,7 +244,8 @@ TEST(Drawing, RedrawTakesThePlayerAndTheEnemiesInPlay) {
     redraw_serpents(g, c.exclude, c.s);
     for (int s = 0; s < SERPENT_COUNT; ++s) {
       bool expect = std::find(c.drawn.begin(), c.drawn.end(), s) != c.drawn.end();
-      EXPECT_EQ(seen_at(m, 1000 * (s + 1), 2).entry == 0, expect) << c.exclude << " " << c.s << ": " << s;
+      EXPECT_EQ(seen_at(m, 1000 * (s + 1), 2).entry == 0, expect)
+          << c.exclude << " " << c.s << ": " << s;
     }
   }
 }

@@ -25,7 +25,8 @@ TEST(Growth, TheNewTailWaitsOnTheOldTailsSpot) {
   const struct {
     int head, length, old_tail;
     int copies[4];
-  } cases[] = {{10, 3, 2, {1, 0, 27, 26}}, {3, 6, 11, {10, 9, 8, 7}}, {23, 2, 19, {18, 17, 16, 15}}};
+  } cases[] = {
+      {10, 3, 2, {1, 0, 27, 26}}, {3, 6, 11, {10, 9, 8, 7}}, {23, 2, 19, {18, 17, 16, 15}}};
   for (const auto& c : cases) {
     TestMachine m;
     Game g(m);
@@ -109,9 +110,10 @@ TEST(Growth, CancelLayingClearsTheBusyFlagOfTheLayersSide) {
     int s;
     bool waiting, laying;
     int enemy_busy, player_busy;  // after, both 1 before
-  } cases[] = {{0, true, false, 1, 0}, {0, false, true, 1, 0}, {3, false, true, 0, 1},
-               {5, true, true, 0, 1},  {6, true, false, 0, 1},  // serpent 6 counts as an enemy here
-               {0, false, false, 1, 1}, {4, false, false, 1, 1}};
+  } cases[] = {
+      {0, true, false, 1, 0},  {0, false, true, 1, 0}, {3, false, true, 0, 1},
+      {5, true, true, 0, 1},   {6, true, false, 0, 1},  // serpent 6 counts as an enemy here
+      {0, false, false, 1, 1}, {4, false, false, 1, 1}};
   for (const auto& c : cases) {
     TestMachine m;
     Game g(m);

@@ -129,7 +129,8 @@ void lay(Game& g, int e, int row, int col) {
   g.eggs.egg_cell[i] = cell_code(row, col);
   g.eggs.egg_screen[i] = anchor_of(row, col, 8, 4);
   for (int r = 0; r < 10; ++r)
-    for (int j = 0; j < 3; ++j) g.m.vram(unsigned(g.eggs.egg_screen[i] + (r / 2) * 80 + (r % 2) * 8192 + j)) = 0x3C;
+    for (int j = 0; j < 3; ++j)
+      g.m.vram(unsigned(g.eggs.egg_screen[i] + (r / 2) * 80 + (r % 2) * 8192 + j)) = 0x3C;
 }
 
 TEST(Placement, AHatchlingFacesTheFirstOpenSideOfItsCell) {
@@ -138,11 +139,10 @@ TEST(Placement, AHatchlingFacesTheFirstOpenSideOfItsCell) {
     std::uint8_t dir;
     int anchor_change;
   } cases[] = {
-      {0, 'l', -1},           // right open first
-      {8 | 1, 'l', -1},
-      {2 | 1, 'z', -80},      // then down
-      {2 | 4, 'a', 0},        // then up: open only to the left and up
-      {2 | 4 | 1, 'k', 0},    // only left open
+      {0, 'l', -1},                            // right open first
+      {8 | 1, 'l', -1},    {2 | 1, 'z', -80},  // then down
+      {2 | 4, 'a', 0},                         // then up: open only to the left and up
+      {2 | 4 | 1, 'k', 0},                     // only left open
   };
   for (const auto& c : cases) {
     TestMachine m;
@@ -183,7 +183,8 @@ TEST(Placement, AHatchlingFacesTheFirstOpenSideOfItsCell) {
 TEST(Placement, AnEnemyEggWaitsWhileThreeEnemiesAreAlive) {
   TestMachine m;
   Game g(m);
-  for (int s = 3; s <= 5; ++s) g.serpents.serpent_alive[std::size_t(s)] = 1, g.serpents.serpent_length[std::size_t(s)] = 7;
+  for (int s = 3; s <= 5; ++s)
+    g.serpents.serpent_alive[std::size_t(s)] = 1, g.serpents.serpent_length[std::size_t(s)] = 7;
   g.state.live_enemy_count = 3;
   lay(g, 5, 2, 2);
   hatch_enemy_egg(g, 5);

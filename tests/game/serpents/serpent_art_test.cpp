@@ -22,12 +22,24 @@ struct Entry {
 
 // What each entry of the two pointer tables holds.
 constexpr std::array<Entry, 18> PLAYER_ENTRIES = {{
-    {Part::head, 'a', false},     {Part::head, 'z', false},     {Part::head, 'k', true},
-    {Part::head, 'l', false},     {Part::head, 'k', false},     {Part::head, 'l', true},
-    {Part::body, 'a', false},     {Part::body, 'z', false},     {Part::body, 'k', false},
-    {Part::body, 'l', false},     {Part::body, 'k', true},      {Part::body, 'l', true},
-    {Part::egg_tail, 'a', false}, {Part::egg_tail, 'z', false}, {Part::egg_tail, 'k', false},
-    {Part::egg_tail, 'l', false}, {Part::egg_tail, 'k', true},  {Part::egg_tail, 'l', true},
+    {Part::head, 'a', false},
+    {Part::head, 'z', false},
+    {Part::head, 'k', true},
+    {Part::head, 'l', false},
+    {Part::head, 'k', false},
+    {Part::head, 'l', true},
+    {Part::body, 'a', false},
+    {Part::body, 'z', false},
+    {Part::body, 'k', false},
+    {Part::body, 'l', false},
+    {Part::body, 'k', true},
+    {Part::body, 'l', true},
+    {Part::egg_tail, 'a', false},
+    {Part::egg_tail, 'z', false},
+    {Part::egg_tail, 'k', false},
+    {Part::egg_tail, 'l', false},
+    {Part::egg_tail, 'k', true},
+    {Part::egg_tail, 'l', true},
 }};
 constexpr std::array<Entry, 24> ENEMY_ENTRIES = {{
     {Part::head, 'a', false},     {Part::head, 'z', false},     {Part::head, 'k', true},
@@ -72,7 +84,8 @@ struct SerpentPicture {
   Sprite sprite;
   Entry e;
   std::string name() const {
-    return std::string("set ") + char('A' + set) + (player ? " player " : " enemy ") + std::to_string(entry);
+    return std::string("set ") + char('A' + set) + (player ? " player " : " enemy ") +
+           std::to_string(entry);
   }
 };
 
@@ -80,9 +93,11 @@ std::vector<SerpentPicture> all_pictures() {
   std::vector<SerpentPicture> out;
   for (int set = 0; set < 2; ++set) {
     for (int i = 0; i < 18; ++i)
-      out.push_back({set, true, i, SERPENT_SETS[std::size_t(set)].player[std::size_t(i)], PLAYER_ENTRIES[std::size_t(i)]});
+      out.push_back({set, true, i, SERPENT_SETS[std::size_t(set)].player[std::size_t(i)],
+                     PLAYER_ENTRIES[std::size_t(i)]});
     for (int i = 0; i < 24; ++i)
-      out.push_back({set, false, i, SERPENT_SETS[std::size_t(set)].enemy[std::size_t(i)], ENEMY_ENTRIES[std::size_t(i)]});
+      out.push_back({set, false, i, SERPENT_SETS[std::size_t(set)].enemy[std::size_t(i)],
+                     ENEMY_ENTRIES[std::size_t(i)]});
   }
   return out;
 }
@@ -120,7 +135,8 @@ TEST(SerpentArt, KindsAndPartsUseTheirColours) {
     SCOPED_TRACE(p.name());
     std::array<int, 4> count{};
     for (int along = 0; along < 8; ++along)
-      for (int across = 0; across < 8; ++across) ++count[std::size_t(shape_at(p.sprite, p.e, along, across))];
+      for (int across = 0; across < 8; ++across)
+        ++count[std::size_t(shape_at(p.sprite, p.e, along, across))];
     const bool head = p.e.part == Part::head;
     // Player: colour 2 with marks of 3. Enemy: colour 1, eyes of 2 on the head, 3 elsewhere.
     const int main = p.player ? 2 : 1;
@@ -181,7 +197,8 @@ TEST(SerpentArt, EggTailsShowALargeCore) {
     SCOPED_TRACE(p.name());
     int core = 0;
     for (int along = 2; along < 6; ++along)
-      for (int across = 2; across < 6; ++across) core += shape_at(p.sprite, p.e, along, across) == 3;
+      for (int across = 2; across < 6; ++across)
+        core += shape_at(p.sprite, p.e, along, across) == 3;
     EXPECT_GE(core, 12);
     // The plain body of the same kind has at most a dot there.
     const Sprite body = p.player ? SERPENT_SETS[std::size_t(p.set)].player[std::size_t(p.entry - 6)]
@@ -204,13 +221,15 @@ struct Kind {
 // Entry of the picture for direction and phase within a group of six.
 int entry_in(const std::array<Entry, 18>& table, int first, char dir, bool shifted) {
   for (int i = first; i < first + 6; ++i)
-    if (table[std::size_t(i)].dir == dir && (dir == 'a' || dir == 'z' || table[std::size_t(i)].shifted == shifted))
+    if (table[std::size_t(i)].dir == dir &&
+        (dir == 'a' || dir == 'z' || table[std::size_t(i)].shifted == shifted))
       return i;
   return -1;
 }
 int entry_in(const std::array<Entry, 24>& table, int first, char dir, bool shifted) {
   for (int i = first; i < first + 6; ++i)
-    if (table[std::size_t(i)].dir == dir && (dir == 'a' || dir == 'z' || table[std::size_t(i)].shifted == shifted))
+    if (table[std::size_t(i)].dir == dir &&
+        (dir == 'a' || dir == 'z' || table[std::size_t(i)].shifted == shifted))
       return i;
   return -1;
 }
@@ -231,12 +250,14 @@ std::pair<int, int> shape_corner(int x, int y, char dir) {
 }
 
 TEST(SerpentArt, StraightSerpentsRedrawWithoutTrailsOrGaps) {
-  const std::array<Kind, 4> kinds = {{{true, 6, 6}, {true, 6, 12}, {false, 6, 18}, {false, 12, 12}}};
+  const std::array<Kind, 4> kinds = {
+      {{true, 6, 6}, {true, 6, 12}, {false, 6, 18}, {false, 12, 12}}};
   for (int set = 0; set < 2; ++set)
     for (const Kind& kind : kinds)
       for (char dir : {'a', 'z', 'k', 'l'}) {
-        SCOPED_TRACE(std::string("set ") + char('A' + set) + (kind.player ? " player" : " enemy") + " body " +
-                     std::to_string(kind.body_first) + " tail " + std::to_string(kind.tail_first) + " moving " + dir);
+        SCOPED_TRACE(std::string("set ") + char('A' + set) + (kind.player ? " player" : " enemy") +
+                     " body " + std::to_string(kind.body_first) + " tail " +
+                     std::to_string(kind.tail_first) + " moving " + dir);
         const auto& s = SERPENT_SETS[std::size_t(set)];
         const auto pick = [&](int first, bool shifted) {
           return kind.player ? s.player[std::size_t(entry_in(PLAYER_ENTRIES, first, dir, shifted))]
@@ -247,7 +268,8 @@ TEST(SerpentArt, StraightSerpentsRedrawWithoutTrailsOrGaps) {
         constexpr int length = 5;
 
         TestMachine m;
-        int x = 160 + (dir == 'a' || dir == 'z' ? 2 : 0), y = 100;  // upright at cell x 10, as after a right turn
+        int x = 160 + (dir == 'a' || dir == 'z' ? 2 : 0),
+            y = 100;  // upright at cell x 10, as after a right turn
         for (int step = 0; step < 6; ++step, x += dx, y += dy) {
           SCOPED_TRACE("step " + std::to_string(step));
           std::array<std::array<int, SCREEN_W>, SCREEN_H> expect{};
@@ -255,24 +277,33 @@ TEST(SerpentArt, StraightSerpentsRedrawWithoutTrailsOrGaps) {
             const int sx = x - dx * 4 * k, sy = y - dy * 4 * k;
             const bool shifted = (sx & 2) != 0;
             const bool head = k == 0;
-            const Sprite sprite = head ? pick(0, shifted) : pick(k == length - 1 ? kind.tail_first : kind.body_first, shifted);
+            const Sprite sprite =
+                head ? pick(0, shifted)
+                     : pick(k == length - 1 ? kind.tail_first : kind.body_first, shifted);
             const std::uint16_t at = anchor(sx, sy, dir);
-            if (!head && dir == 'k' && shifted) blit_or_first(m, sprite, at);
-            else if (!head && dir == 'l' && !shifted) blit_or_last(m, sprite, at);
-            else blit_copy(m, sprite, at);
+            if (!head && dir == 'k' && shifted)
+              blit_or_first(m, sprite, at);
+            else if (!head && dir == 'l' && !shifted)
+              blit_or_last(m, sprite, at);
+            else
+              blit_copy(m, sprite, at);
             // The shape as it lies in its picture, placed where the segment is.
             const Entry e = {Part::body, dir, shifted};
             const Box b = shape_box(e);
             const auto [cx, cy] = shape_corner(sx, sy, dir);
             for (int r = 0; r < 8; ++r)
-              for (int c = 0; c < 8; ++c) expect[std::size_t(cy + r)][std::size_t(cx + c)] = sprite_pixel(sprite, b.top + r, b.left + c);
+              for (int c = 0; c < 8; ++c)
+                expect[std::size_t(cy + r)][std::size_t(cx + c)] =
+                    sprite_pixel(sprite, b.top + r, b.left + c);
           }
           int wrong = 0;
           for (int py = 40; py < 160; ++py)
             for (int px = 100; px < 220; ++px)
-              if (pixel_at(m.screen(), px, py) != expect[std::size_t(py)][std::size_t(px)] && ++wrong <= 3)
-                ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << pixel_at(m.screen(), px, py)
-                              << ", expected " << expect[std::size_t(py)][std::size_t(px)];
+              if (pixel_at(m.screen(), px, py) != expect[std::size_t(py)][std::size_t(px)] &&
+                  ++wrong <= 3)
+                ADD_FAILURE() << "pixel (" << px << ", " << py << ") is "
+                              << pixel_at(m.screen(), px, py) << ", expected "
+                              << expect[std::size_t(py)][std::size_t(px)];
           EXPECT_EQ(wrong, 0);
         }
       }

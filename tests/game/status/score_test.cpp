@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string text_at(const Machine& m, int row, int col, int length) { return screen_text(m, row, col, length); }
+std::string text_at(const Machine& m, int row, int col, int length) {
+  return screen_text(m, row, col, length);
+}
 
 bool screen_blank(const Machine& m) {
   for (std::uint8_t b : m.screen())
@@ -42,10 +44,10 @@ TEST_F(Status, AddingToTheScoreCarriesIntoTenThousandsAndShowsSevenDigitsOrMore)
     const char* shown;
   };
   const Case cases[] = {
-      {0, 9000, 25000, 3, 4000, "0034000 "},  {0, 9999, 1, 1, 0, "0010000 "},
-      {0, 0, 150, 0, 150, "0000150 "},        {0, 5000, 32767, 3, 7767, "0037767 "},
-      {12, 3456, 0, 12, 3456, "0123456 "},    {99, 9999, 1, 100, 0, "1000000 "},
-      {999, 9990, 10, 1000, 0, "10000000"},   // ten million and more take eight places
+      {0, 9000, 25000, 3, 4000, "0034000 "}, {0, 9999, 1, 1, 0, "0010000 "},
+      {0, 0, 150, 0, 150, "0000150 "},       {0, 5000, 32767, 3, 7767, "0037767 "},
+      {12, 3456, 0, 12, 3456, "0123456 "},   {99, 9999, 1, 100, 0, "1000000 "},
+      {999, 9990, 10, 1000, 0, "10000000"},  // ten million and more take eight places
   };
   for (const Case& c : cases) {
     TestMachine mc;
@@ -136,8 +138,8 @@ TEST_F(Status, TheFrogIsInTheNestOnItsFiveCells) {
     int in_nest;
   };
   const Case cases[] = {
-      {11, 11, 1}, {12, 11, 1}, {13, 11, 1}, {13, 10, 1}, {13, 9, 1},
-      {10, 11, 0}, {14, 11, 0}, {13, 8, 0},  {12, 10, 0}, {13, 12, 0}, {1, 11, 0},
+      {11, 11, 1}, {12, 11, 1}, {13, 11, 1}, {13, 10, 1}, {13, 9, 1}, {10, 11, 0},
+      {14, 11, 0}, {13, 8, 0},  {12, 10, 0}, {13, 12, 0}, {1, 11, 0},
   };
   for (const Case& c : cases) {
     g.frog.frog_col = std::int16_t(c.col);
@@ -155,8 +157,8 @@ TEST_F(Status, ExtraSerpentsComeAtTheMarksOnly) {
   };
   const Case cases[] = {
       {0, 9000, 25000, 1},  // 20 000 on the way to 34 000
-      {0, 0, 9999, 0},     {1, 9999, 1, 1},    {4, 5000, 5000, 1}, {9, 9999, 1, 1},
-      {19, 9999, 1, 1},    {49, 9999, 1, 1},   {99, 9999, 1, 0},   // a million earns nothing
+      {0, 0, 9999, 0},     {1, 9999, 1, 1},   {4, 5000, 5000, 1}, {9, 9999, 1, 1},
+      {19, 9999, 1, 1},    {49, 9999, 1, 1},  {99, 9999, 1, 0},  // a million earns nothing
       {0, 0, 32767, 1},    {50, 0, 30000, 0},
   };
   for (const Case& c : cases) {
@@ -168,7 +170,8 @@ TEST_F(Status, ExtraSerpentsComeAtTheMarksOnly) {
     gc.state.score_units = c.units;
     gc.state.current_serpent = 3;
     add_score(gc, c.points);
-    EXPECT_EQ(gc.state.serpents_left, 5 + c.awards) << c.ten_thousands << " " << c.units << " + " << c.points;
+    EXPECT_EQ(gc.state.serpents_left, 5 + c.awards)
+        << c.ten_thousands << " " << c.units << " + " << c.points;
     EXPECT_EQ(gc.state.current_serpent, 3);
   }
 }

@@ -19,10 +19,11 @@ struct Recording {
 };
 
 Recording record(const std::string& name, const std::string& keys, double seconds) {
-  std::string k = temp_path(name + ".keys"), w = temp_path(name + ".wav"), t = temp_path(name + ".jsonl");
+  std::string k = temp_path(name + ".keys"), w = temp_path(name + ".wav"),
+              t = temp_path(name + ".jsonl");
   write_text_file(k, keys);
-  EXPECT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after " + std::to_string(seconds) + " --keys " + k +
-                                       " --wav " + w + " --trace " + t),
+  EXPECT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after " + std::to_string(seconds) +
+                                       " --keys " + k + " --wav " + w + " --trace " + t),
             0);
   return {read_wav(w), read_json_lines(t)};
 }

@@ -63,17 +63,17 @@ TEST(Tunes, NotesLengthsAndPauses) {
   };
   const Case cases[] = {
       {"level", tune_level, level_tune, 0, 3000},
-      {"game start",
-       tune_game_start,
-       notes({16, 14, 16, 19, 16, 12, 7, 12}, {240, 480, 240, 480, 480, 480, 240, 720}) + level_tune,
+      {"game start", tune_game_start,
+       notes({16, 14, 16, 19, 16, 12, 7, 12}, {240, 480, 240, 480, 480, 480, 240, 720}) +
+           level_tune,
        8, 3000},
-      {"extra serpent",
-       tune_extra_serpent,
+      {"extra serpent", tune_extra_serpent,
        notes({16, 14, 16, 19, 16, 12, 7, 12}, {400, 350, 300, 250, 200, 160, 160, 480}) +
-           notes({16, 14, 16, 19, 16, 24, 26, 28, 26, 28}, {300, 260, 230, 200, 190, 350, 350, 130, 130, 600}),
+           notes({16, 14, 16, 19, 16, 24, 26, 28, 26, 28},
+                 {300, 260, 230, 200, 190, 350, 350, 130, 130, 600}),
        8, 2400},
-      {"game over", tune_game_over, notes({12, 14, 16, 14, 12, 16, 12}, {360, 360, 360, 360, 360, 360, 360}),
-       99, 0},
+      {"game over", tune_game_over,
+       notes({12, 14, 16, 14, 12, 16, 12}, {360, 360, 360, 360, 360, 360, 360}), 99, 0},
   };
   for (const Case& c : cases) {
     Listener l;
@@ -82,7 +82,8 @@ TEST(Tunes, NotesLengthsAndPauses) {
     for (std::size_t i = 0; i < l.tones.size(); ++i)
       EXPECT_EQ(gap_before(l, i), i == c.pause_before ? c.pause : 0) << c.name << " tone " << i;
     const ToneEvent& last = l.tones.back();
-    EXPECT_EQ(l.m.now_ns(), last.start_ns + last.units * cost::TONE_UNIT) << c.name << " ends with its last note";
+    EXPECT_EQ(l.m.now_ns(), last.start_ns + last.units * cost::TONE_UNIT)
+        << c.name << " ends with its last note";
   }
 }
 
@@ -123,7 +124,8 @@ TEST(Effects, SilentAndTimelessInAttractModeOrWithTheSoundOff) {
       l.g.state.sound_on = mode.sound_on;
       EXPECT_EQ(effects_audible(l.g), mode.audible);
       play(l.g);
-      EXPECT_EQ(!l.tones.empty(), mode.audible) << name << " attract " << mode.attract << " sound " << mode.sound_on;
+      EXPECT_EQ(!l.tones.empty(), mode.audible)
+          << name << " attract " << mode.attract << " sound " << mode.sound_on;
       if (!mode.audible) {
         EXPECT_EQ(l.m.now_ns(), 0u) << name << ": no pause either";
       }
@@ -244,7 +246,8 @@ TEST(Speaker, TheLevelTuneComesOutAtItsPitchesAfterItsPause) {
   speaker.render(l.m.now_ns(), out);
 
   const double pause = 3000 * cost::DELAY_ITERATION / 1e9;  // 54 ms
-  for (std::size_t i = 0; i < std::size_t(pause * Speaker::RATE) - 1; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  for (std::size_t i = 0; i < std::size_t(pause * Speaker::RATE) - 1; ++i)
+    ASSERT_EQ(out[i], 0.0f) << i;
 
   // The first four notes: 16, 14, 16, 19. Neighbouring semitones lie 6 % apart.
   const int first_notes[] = {16, 14, 16, 19};
