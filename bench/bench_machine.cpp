@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The costs that matter for speed: sprite blits, the frame, decoding the screen for display,
 // and a headless second of emulated time with typical work.
 #include <benchmark/benchmark.h>

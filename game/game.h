@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The context of the game program: every table of the game and the machine under it. A test
 // builds a fresh Game and gets exactly the program-start state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game program.
 #include "game/game.h"
 #include "platform/run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the adapter's interlaced screen memory into pixels, and pictures into files.
 #pragma once
 

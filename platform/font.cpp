@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/font.h"
 
 #include <zlib.h>

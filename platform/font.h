@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's character set: 256 glyphs of 8x8 pixels in the PC's own code order,
 // read from a console font through its Unicode table.
 #pragma once

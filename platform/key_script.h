@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts: one key a line, "SECONDS KEY", in emulated time. KEY is one character or a
 // name (esc, enter, space, backspace, tab, up, down, left, right, f1) or #N for code N.
 // Lines starting with '#' are comments; "# seed N" records the seed a run was made with.

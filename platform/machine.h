@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC under both programs: screen memory, palette, keyboard type-ahead buffer,
 // tick counter, emulated clock, speaker and character set. The services/ layer implements the
 // programs' machine operations on top of this; the backends (headless, window) decide how

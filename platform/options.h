@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's command-line options, shared by both programs.
 #pragma once
 

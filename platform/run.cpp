@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/run.h"
 
 #include <unistd.h>

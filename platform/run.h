@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs' main() do around their own logic: read the options, set up the font,
 // the machine (window or headless) and the writers, run the program until its run ends, and
 // write the requested screenshot, screen dump, sound file and trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGINT and SIGTERM end a run cleanly: the backends look at this flag and unwind, so the
 // requested screenshot, sound and trace are still written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-bit speaker as a timeline of tones in emulated time, turned into samples the way the
 // speaker sounds: the square wave is averaged over each sample's time slice (a box integral,
 // band-limited enough that an ultrasonic divisor settles at half level), then a DC blocker

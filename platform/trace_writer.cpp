@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/trace_writer.h"
 
 TraceWriter::TraceWriter(const std::string& path) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --trace: the game writes one JSON object a line; this keeps the file.
 #pragma once
 

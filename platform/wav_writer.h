@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams mono 16-bit PCM to a WAV file; the header's sizes are filled in on close.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures as readable pixel rows, turned into sprite records at compile time.
 //
 //   constexpr auto egg = picture<3, 8>({

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine services both programs call: screen memory and sprites, keyboard, text,
 // clock, delay, tone, number formatting, random numbers and small integer helpers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/services.h"
 
 std::uint8_t read_key(Machine& m) { return m.read_key(); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The left half of the title emblem: two serpents coiled on either side of an egg, heads
 // raised and tongues meeting above it. 48 x 41 pixels in colour 3. The right half is made by
 // mirroring the bytes in steps of two pixels, so every shape here is drawn in pixel pairs

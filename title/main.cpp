@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title program: shows the title until a key is pressed, then starts the game.
 #include "platform/run.h"
 #include "title/title.h"

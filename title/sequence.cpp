@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title program from start to hand-over: set-up, the emblem and presenter line, the frog
 // hopping its route to short tunes, the credit lines, the serpents' crawl, and the start of
 // the game on a key press.

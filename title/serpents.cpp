@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six serpents of the title screen: each crawls round its own closed path, growing at
 // every corner and every lap until it is long enough to cover its letters.
 #include <array>

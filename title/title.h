@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title program: the emblem, the presenter line, a frog hopping along a fixed route with
 // its tunes, the credit lines, then six serpents crawling round closed paths that write the
 // game's name until a key is pressed, and the hand-over to the game.

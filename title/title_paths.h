@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six closed paths the title serpents crawl. Together they write "Coilrunner" in joined
 // letters between pixel rows 64 and 124: a stroke is one serpent segment wide, the small
 // letters stand 12 steps high on a line at row 120, the l rises to row 76 and the C to 64. A path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plans the key script of a played game for the golden runs: one that turns, eats enemy
 // eggs, bites enemies, loses serpents and clears maze after maze, each with its walk home,
 // through all twenty mazes into the first again; there a few command keys follow (colours,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a golden trace (tests/golden/NAME.trace.gz) as the JSON lines the game wrote, one a
 // tick, for reading or for comparing with a fresh --trace by eye or with diff.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_icon SIZE OUT.png: the desktop icon, SIZE x SIZE pixels: the title's emblem, drawn into
 // the emulated screen exactly as the title draws it (the half, then its mirror image beside
 // it), cut to the pixels it sets and shown in the title's brown on a black square, centred.

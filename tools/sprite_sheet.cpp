@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sprite_sheet OUT.png: every serpent and frog picture of both colour sets, each set shown in
 // both palettes, enlarged with a pixel grid (brighter lines at byte boundaries) and labelled
 // with the entry numbers of player_sprites, enemy_sprites and frog_sprites and with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the title serpents' paths as a picture, for designing them: every step of each path
 // is shown as the 8 x 5 body of a segment, on an 8-pixel grid, three times the screen's size.
 // Prints each path's legs and steps against four times its serpent's target length, and says

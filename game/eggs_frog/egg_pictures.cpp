@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/eggs_frog/egg_pictures.h"
 
 #include "game/eggs_frog/eggs_frog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eggs and the splat frames, byte for byte as the game has always drawn them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Eggs: the enemies' laying and hatching cycle, the player's laying cycle, eating by the
 // other side's heads, the splat of an eaten egg and the drawing of the eggs.
 #include "game/eggs_frog/egg_pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Eggs, frog and gate bars: the eggs that serpents lay and that hatch or are eaten, the frog
 // that hops through the maze over its walls, and the bars of the nests' doors and gates.
 #pragma once

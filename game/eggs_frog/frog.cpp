@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frog: it comes in from the edge, rests, hops a cell at a time over the walls (toward
 // the player's egg when there is one), leaves, and bursts when a serpent catches it.
 #include "game/eggs_frog/frog_art.h"

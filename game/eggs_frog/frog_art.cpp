@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/eggs_frog/frog_art.h"
 
 namespace {

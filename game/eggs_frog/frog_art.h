@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frog's pictures: 16 x 12 pixels (12 rows of 4 bytes), mostly colour 1 with eyes of
 // colour 3, resting and facing up, down, left and right, in both colour sets, and the frames
 // in which it slides into its first cell and out of the maze.

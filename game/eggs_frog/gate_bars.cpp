@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doors and gates of the two nests: short bars of wall that open from the middle and
 // close again while a serpent passes, and the side door of the player nest.
 #include <algorithm>

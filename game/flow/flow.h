@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game flow: the game-wide state, the entry and mode loop, the tick with its key commands,
 // the start of a game and of each level, the loss of a serpent and the end of a level, and
 // the automatic pilot of the demonstrations.

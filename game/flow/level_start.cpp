@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preparing play: a new game or demonstration, the timers of each level, and the counters
 // that run through a whole level.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The waiting line of the player's serpents, the entry of a new serpent, the end of a level,
 // the loss of a serpent and extra serpents.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry of the game program and its endless loop of games and demonstrations.
 #include "game/game.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The automatic pilot of the demonstrations: every eighth tick a random request with fixed odds
 // that favour up and left, never a reversal.
 #include "game/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tick of game time: the player's side, the enemies' turn, eggs and frog, one key, and
 // the tail that every tick ends with.
 #include "game/game.h"

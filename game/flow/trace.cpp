@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --trace: one JSON object a tick, written when the tick has ended.
 #include <cstdio>
 #include <string>

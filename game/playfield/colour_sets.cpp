@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/eggs_frog/frog_art.h"
 #include "game/game.h"
 #include "game/serpents/serpent_art.h"

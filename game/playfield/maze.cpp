@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walls of the current maze, the two nest gates, and the clearing of the playfield.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twenty mazes, each as eleven rows of thirteen hexadecimal cell types (row 0 first,
 // column 0 first in each row), decoded at compile time. A cell type's bits are its walls:
 // 1 up, 2 right, 4 down, 8 left.

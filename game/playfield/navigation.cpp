@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving a serpent's head through the maze in 2-pixel steps on the working copy, keeping its
 // cell, offsets, walls and screen anchor in step. The anchor addresses the head sprite of the
 // current direction: the byte holding the head's pixel when moving up or left, one byte to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playfield: the mazes and their drawing, the nest gates, the movement of a serpent's head
 // from cell to cell through the working copy, the player's step, the steering of serpents
 // that nobody steers, the scripted walks, and the two colour schemes.

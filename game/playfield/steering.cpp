@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serpents that steer themselves: a preference list of the four directions ranked towards a
 // target cell, taken in order at each junction point. They never reverse.
 #include <algorithm>

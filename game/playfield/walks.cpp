@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted walks at the end of a level: the player's serpent crawls home and into its nest
 // through the top gate, the hatchling of the player's egg through the side door and down
 // through the floor; and the tidy-up of the tail after a walk along the waiting line.

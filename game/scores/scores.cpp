@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twelve best scores since the program started, the initials entry after a game, and the
 // display of the table. Nothing is kept on disk.
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table: the twelve best scores of the run with initials and level, the entry
 // of initials after a game, and the display of the table.
 #pragma once

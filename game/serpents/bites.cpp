@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bites between the player's serpent and an enemy, lost segments, and the slow death of a
 // serpent that turns into splats one segment at a time.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a serpent from its ring: the head from the newest entry, then each segment four
 // steps further back. Nothing is erased separately: every picture carries a blank margin on
 // its trailing side, so a redraw after a step wipes the strip just left; where that margin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body side of a serpent: segments read back along the ring, growth at the tail, and
 // segments taken off to fade where they were.
 #include "game/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting serpents into the table: below the two nests, back below the enemy nest after a
 // lost serpent, and in the cell of a hatching egg. A placed serpent's body lies folded at or
 // just behind its head and unfolds as the head moves on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serpent pictures of both colour sets: 18 of the player kind and 24 of the enemy kind in
 // each set, in the entry order of player_sprites and enemy_sprites.
 //

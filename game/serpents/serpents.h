@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serpents: the serpent table with each serpent's body ring, placement and hatching, growth
 // and dropped segments, drawing, bites, shrinking and death.
 #pragma once

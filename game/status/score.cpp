@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status line above the maze (level, score, serpents owned), the extra serpents earned by
 // score, the spare serpents waiting in the player nest, and the game-over banner.
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tunes, chirps and the background beat. Every tone blocks while it sounds, so the effects are
 // part of the game's timing; none of them makes a sound in a demonstration or with the sound off.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status line and sound: score, level and serpents left, the spare serpents in the nest, the
 // game-over banner, and every tune, chirp and click of the game.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine without a window: keys come from a script, the emulated clock runs as fast as
 // the host can go, and nothing is shown or played (sound still goes to --wav).
 #pragma once

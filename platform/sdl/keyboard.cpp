@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/keyboard.h"
 
 #include "platform/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the PC's keyboard firmware would put into the type-ahead buffer for an SDL key press.
 // Characters come from text input, so that the layout and Shift are respected; a key press
 // gives a code only for keys that type no character (ESC, Enter, arrows, function keys, ...).

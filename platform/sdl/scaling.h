@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the 320 x 200 picture goes in the window: a whole-factor nearest-neighbour step into an
 // intermediate picture, then a linear step to the final, letterboxed rectangle. Pure arithmetic,
 // so that it can be checked without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F12 in the window: the screen as the monitor showed it, enlarged to a picture that looks
 // right when viewed with square pixels, saved under a new timestamped name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine in a window: SDL2 shows the decoded screen memory at the display's rate with
 // crisp 4:3 scaling, turns key presses into the type-ahead buffer's codes, plays the speaker
 // through SDL2 audio, and keeps real time in step with the emulated clock by sleeping.

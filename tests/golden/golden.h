@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden runs: a few scripted headless runs of the built programs whose trace, screen and
 // sound are kept under tests/golden/. The golden test runs them again and compares, or, asked
 // to, writes the files anew; the golden_expand tool reads the traces back for people.

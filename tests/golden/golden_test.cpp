@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The golden runs made again with the built programs and compared with the files kept beside
 // this test: trace tick by tick and field by field, sound and screen second by second, and
 // the screen the run ended with. With COIL_GOLDEN_REGENERATE=1 in the environment the runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's comforts in the window: screenshots, the mute key, pausing while the window is
 // in the background, and the help text.
 #include <SDL.h>

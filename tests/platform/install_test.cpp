@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed product: `cmake --install` of this build tree into a fresh prefix, then the
 // command, the hand-over from title to game, the desktop entry, the icons and the manual page
 // as a user's system would find them.

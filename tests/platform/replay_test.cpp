@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings made in the window replay headless: every key reaches the buffer at the same
 // emulated time, so the program sees it at the same poll, even a key typed while it waited.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game program run headless, as a user would run it.
 #include <gtest/gtest.h>
 

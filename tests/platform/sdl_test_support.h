@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tests share: SDL's dummy drivers, a window machine at a quick pace, and
 // synthetic SDL events as the window system would send them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend under SDL's dummy video and audio drivers: no display is needed.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small JSON reader for the game's trace lines: objects, arrays, numbers, strings, booleans.
 #pragma once
 

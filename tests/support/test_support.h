@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a headless machine with the console font, running the built
 // programs, and reading their outputs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title program run headless as a user would run it, handing over to a stand-in game
 // that writes down the arguments it was given.
 #include <gtest/gtest.h>

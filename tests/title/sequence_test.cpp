@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title sequence run in the test process: the frog's walk and tunes, the seed, the
 // emblem's mirror, and what a key press at each stage does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title serpents: growth, the sideways phase, corners, the ring, and the six paths.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title frog's tunes as the speaker plays them, measured in the WAV of a headless run.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games run headless with the built program, read through the trace and the screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting a serpent's head anywhere by hand, for the movement and steering tests.
 #pragma once
 

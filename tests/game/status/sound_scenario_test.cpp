@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's sounds as they come out of the speaker, measured in the WAV of headless runs.
 #include <gtest/gtest.h>
 
