@@ -12,6 +12,7 @@
 #include "game/serpents/serpents.h"
 #include "game/status/status.h"
 #include "platform/machine.h"
+#include "services/directions.h"
 #include "services/services.h"
 
 class TraceWriter;

@@ -88,22 +88,22 @@ void draw_title_serpent(Title& t, int i) {
   int o = ts.ts_ring_screen[i][ts.ts_head[i]];
   Sprite picture = nullptr;
   switch (ts.ts_dir[i]) {
-    case 'r':
+    case TITLE_RIGHT:
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] + 2);
       if (ts.ts_phase[i] & 2)
         picture = ts_right_odd, o += 1;
       else
         picture = ts_right_even;
       break;
-    case 'l':
+    case TITLE_LEFT:
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] - 2);
       if (ts.ts_phase[i] & 2)
         picture = ts_left_odd, o -= 1;
       else
         picture = ts_left_even;
       break;
-    case 'd': picture = ts_down, o += 80; break;
-    default:  // 'u'
+    case TITLE_DOWN: picture = ts_down, o += 80; break;
+    default:  // up
       picture = ts_up, o -= 80;
       break;
   }
@@ -141,8 +141,13 @@ std::int16_t title_turn_offset(std::uint8_t old_dir, std::uint8_t new_dir) {
       /* u */ {0, 80, 0, 1},
       /* d */ {-80, 0, -80, -79},
   };
-  auto column = [](std::uint8_t d) { return d == 'u' ? 0 : d == 'd' ? 1 : d == 'l' ? 2 : 3; };
-  const int row = new_dir == 'l' ? 0 : new_dir == 'r' ? 1 : new_dir == 'u' ? 2 : 3;
+  auto column = [](std::uint8_t d) {
+    return d == TITLE_UP ? 0 : d == TITLE_DOWN ? 1 : d == TITLE_LEFT ? 2 : 3;
+  };
+  const int row = new_dir == TITLE_LEFT    ? 0
+                  : new_dir == TITLE_RIGHT ? 1
+                  : new_dir == TITLE_UP    ? 2
+                                           : 3;
   return TABLE[row][column(old_dir)];
 }
 

@@ -39,10 +39,10 @@ bool head_reaches_egg(std::uint8_t dir, int x, int y) {
   int dx = x > 12 ? x - 12 : 12 - x;
   int dy = y > 8 ? y - 8 : 8 - y;
   switch (dir) {
-    case 'a': return dy == 0;
-    case 'z': return true;
-    case 'k': return dx == 0;
-    case 'l': return dx < 8;
+    case DIR_UP: return dy == 0;
+    case DIR_DOWN: return true;
+    case DIR_LEFT: return dx == 0;
+    case DIR_RIGHT: return dx < 8;
     default: return false;
   }
 }

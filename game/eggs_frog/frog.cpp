@@ -18,14 +18,14 @@ constexpr std::int16_t WAIT_OUTSIDE_STEPS = 12;
 
 enum FrogAction : std::int16_t { HOP = 0, COME_IN = 1, GO_OUT = 2, WAIT_OUTSIDE = 3 };
 
-constexpr bool sideways(std::uint8_t dir) { return dir == 'k' || dir == 'l'; }
+constexpr bool sideways(std::uint8_t dir) { return dir == DIR_LEFT || dir == DIR_RIGHT; }
 
 // Resting picture facing dir, from the set installed by the colour toggle.
 Sprite resting_sprite(const Game& g, std::uint8_t dir) {
   switch (dir) {
-    case 'a': return g.sprites.frog_sprites[0];
-    case 'z': return g.sprites.frog_sprites[1];
-    case 'k': return g.sprites.frog_sprites[2];
+    case DIR_UP: return g.sprites.frog_sprites[0];
+    case DIR_DOWN: return g.sprites.frog_sprites[1];
+    case DIR_LEFT: return g.sprites.frog_sprites[2];
     default: return g.sprites.frog_sprites[3];
   }
 }
@@ -43,9 +43,9 @@ void face(Game& g, std::uint8_t dir) {
 // remainder, so the result may lie past the edge until then.
 void step_on(std::uint8_t dir, int& column, int& row) {
   switch (dir) {
-    case 'a': row += 11; break;
-    case 'z': row += 1; break;
-    case 'l': column += 1; break;
+    case DIR_UP: row += 11; break;
+    case DIR_DOWN: row += 1; break;
+    case DIR_RIGHT: column += 1; break;
     default: column += 13; break;
   }
 }
@@ -84,10 +84,10 @@ bool choose_action(Game& g) {
     const int cell = g.eggs.egg_cell[std::size_t(f.frog_target_egg)];
     dx = f.frog_col - (cell % 100 + 1);
     dy = f.frog_row - cell / 100;
-    std::uint8_t across = 'k', across_back = 'l';
-    if (dx < 0) dx = -dx, across = 'l', across_back = 'k';
-    std::uint8_t upright = 'a', upright_back = 'z';
-    if (dy < 0) dy = -dy, upright = 'z', upright_back = 'a';
+    std::uint8_t across = DIR_LEFT, across_back = DIR_RIGHT;
+    if (dx < 0) dx = -dx, across = DIR_RIGHT, across_back = DIR_LEFT;
+    std::uint8_t upright = DIR_UP, upright_back = DIR_DOWN;
+    if (dy < 0) dy = -dy, upright = DIR_DOWN, upright_back = DIR_UP;
     if (dx > dy)
       face(g, f.frog_dir == across_back ? upright : across);
     else
@@ -175,10 +175,10 @@ void frog_tick(Game& g) {
   switch (f.frog_action) {
     case HOP: {
       draw_frog(g, frog_blank);
-      const int move = f.frog_dir == 'a'   ? -80
-                       : f.frog_dir == 'z' ? 80
-                       : f.frog_dir == 'l' ? 1
-                                           : -1;
+      const int move = f.frog_dir == DIR_UP      ? -80
+                       : f.frog_dir == DIR_DOWN  ? 80
+                       : f.frog_dir == DIR_RIGHT ? 1
+                                                 : -1;
       f.frog_screen = std::int16_t(f.frog_screen + move);
       if (f.frog_step < 6) sound_frog_hop(g, f.frog_step);
       frog_mend_wall(g);
@@ -226,21 +226,21 @@ void frog_pick_direction(Game& g) {
   const int r = next_random(g) % 15;
   const std::uint8_t d = f.frog_dir;
   std::uint8_t dir;
-  if (r < 4 && d != 'l')
-    dir = 'k';
-  else if (r < 8 && d != 'a')
-    dir = 'z';
-  else if (r < 12 && d != 'k')
-    dir = 'l';
-  else if (d != 'z')
-    dir = 'a';
+  if (r < 4 && d != DIR_RIGHT)
+    dir = DIR_LEFT;
+  else if (r < 8 && d != DIR_UP)
+    dir = DIR_DOWN;
+  else if (r < 12 && d != DIR_LEFT)
+    dir = DIR_RIGHT;
+  else if (d != DIR_DOWN)
+    dir = DIR_UP;
   else
-    dir = 'z';
+    dir = DIR_DOWN;
   // In the four corner cells the frog only hops along the row, away from the side wall.
-  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'k')
-    dir = 'l';
-  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'l')
-    dir = 'k';
+  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_LEFT)
+    dir = DIR_RIGHT;
+  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_RIGHT)
+    dir = DIR_LEFT;
   face(g, dir);
 }
 
@@ -274,22 +274,22 @@ bool cell_inside(int column, int row) {
 void frog_face_inward(Game& g) {
   Frog& f = g.frog;
   if (f.frog_col <= 1)
-    f.frog_dir = 'l';
+    f.frog_dir = DIR_RIGHT;
   else if (f.frog_col >= 13)
-    f.frog_dir = 'k';
+    f.frog_dir = DIR_LEFT;
   else if (f.frog_row >= 11)
-    f.frog_dir = 'a';
+    f.frog_dir = DIR_UP;
   else if (f.frog_row <= 1)
-    f.frog_dir = 'z';
+    f.frog_dir = DIR_DOWN;
 }
 
 void frog_commit_move(Game& g) {
   Frog& f = g.frog;
   switch (f.frog_dir) {
-    case 'z': f.frog_row = std::int16_t((f.frog_row + 1) % 12); break;
-    case 'l': f.frog_col = std::int16_t((f.frog_col + 1) % 14); break;
-    case 'a': f.frog_row = std::int16_t((f.frog_row + 11) % 12); break;
-    case 'k': f.frog_col = std::int16_t((f.frog_col + 13) % 14); break;
+    case DIR_DOWN: f.frog_row = std::int16_t((f.frog_row + 1) % 12); break;
+    case DIR_RIGHT: f.frog_col = std::int16_t((f.frog_col + 1) % 14); break;
+    case DIR_UP: f.frog_row = std::int16_t((f.frog_row + 11) % 12); break;
+    case DIR_LEFT: f.frog_col = std::int16_t((f.frog_col + 13) % 14); break;
     default: break;
   }
   f.frog_cell = std::int16_t(100 * f.frog_row + f.frog_col - 1);
@@ -316,16 +316,16 @@ void frog_mend_wall(Game& g) {
     blit_copy(g.m, wall_piece_left, std::uint16_t(p + 1));
   };
   switch (f.frog_dir) {
-    case 'z':
+    case DIR_DOWN:
       if (f.frog_wall_down) horizontal(c, r + 1);
       break;
-    case 'l':
+    case DIR_RIGHT:
       if (f.frog_wall_right) upright(c + 1, r);
       break;
-    case 'a':
+    case DIR_UP:
       if (f.frog_wall_up) horizontal(c, r);
       break;
-    case 'k':
+    case DIR_LEFT:
       if (f.frog_wall_left) upright(c, r);
       break;
     default: break;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "services/directions.h"
+
 struct Game;
 
 // The game-wide variables. Everything is zero when the program is loaded except sound_on and
@@ -58,7 +60,7 @@ struct GameState {
 // The three stages of the waiting line below and in the player nest, numbered from the maze
 // down: steps and direction of each.
 inline constexpr std::int16_t queue_stage_steps[3] = {11, 15, 20};
-inline constexpr std::uint8_t queue_stage_direction[3] = {'a', 'a', 'l'};
+inline constexpr std::uint8_t queue_stage_direction[3] = {DIR_UP, DIR_UP, DIR_RIGHT};
 
 // --- Entry and mode loop ---
 void game_main(Game& g);  // start-up, then the mode loop for ever

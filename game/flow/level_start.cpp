@@ -90,7 +90,7 @@ void set_level_parameters(Game& g) {
   g.eggs.player_egg_busy = 0;
   s.enemy_clock = 0;
   s.player_step_count = 0;
-  t.serpent_want_dir[0] = 'a';
+  t.serpent_want_dir[0] = DIR_UP;
   t.serpent_turn_pending[0] = 1;
   s.enemy_skip_countdown = std::int16_t(std::max(L / 2, 0) + 4 + s.enemy_skip_bonus);
   for (int n = 0; n < SERPENT_COUNT; ++n) {

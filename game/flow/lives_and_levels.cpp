@@ -40,7 +40,7 @@ void player_entry_step(Game& g) {
   if (c >= 7 && c <= 10) {
     draw_spare_serpents(g);
   } else if (c <= 12) {
-    t.serpent_want_dir[0] = 'a';
+    t.serpent_want_dir[0] = DIR_UP;
     t.serpent_turn_pending[0] = 1;
   } else if (c >= 16) {
     maze_cell(g, 8, 12) = 11;

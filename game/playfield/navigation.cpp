@@ -148,10 +148,10 @@ void try_up(Game& g) {
 
 void try_move(Game& g, std::uint8_t direction) {
   switch (direction) {
-    case 'k': try_left(g); break;
-    case 'z': try_down(g); break;
-    case 'l': try_right(g); break;
-    case 'a': try_up(g); break;
+    case DIR_LEFT: try_left(g); break;
+    case DIR_DOWN: try_down(g); break;
+    case DIR_RIGHT: try_right(g); break;
+    case DIR_UP: try_up(g); break;
     default: break;
   }
 }
@@ -160,18 +160,18 @@ void try_move(Game& g, std::uint8_t direction) {
 // step in that direction.
 int turn_to_horizontal(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
-  if (want == 'k') {
+  if (want == DIR_LEFT) {
     if (c.cur_wall_left != 0) return 0;
-    if (c.cur_dir == 'z') c.cur_screen = std::int16_t(c.cur_screen + 80);
-    c.cur_dir = 'k';
+    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + 80);
+    c.cur_dir = DIR_LEFT;
     step_left(g);
     c.cur_turned = 1;
     return 1;
   }
-  if (want == 'l') {
+  if (want == DIR_RIGHT) {
     if (c.cur_wall_right != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == 'a' ? -1 : 79));
-    c.cur_dir = 'l';
+    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : 79));
+    c.cur_dir = DIR_RIGHT;
     step_right(g);
     c.cur_turned = 1;
     return 1;
@@ -181,18 +181,18 @@ int turn_to_horizontal(Game& g, std::uint8_t want) {
 
 int turn_to_vertical(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
-  if (want == 'a') {
+  if (want == DIR_UP) {
     if (c.cur_wall_up != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == 'l' ? 79 : 80));
-    c.cur_dir = 'a';
+    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? 79 : 80));
+    c.cur_dir = DIR_UP;
     step_up(g);
     c.cur_turned = 1;
     return 1;
   }
-  if (want == 'z') {
+  if (want == DIR_DOWN) {
     if (c.cur_wall_down != 0) return 0;
-    if (c.cur_dir == 'l') c.cur_screen = std::int16_t(c.cur_screen + 1);
-    c.cur_dir = 'z';
+    if (c.cur_dir == DIR_RIGHT) c.cur_screen = std::int16_t(c.cur_screen + 1);
+    c.cur_dir = DIR_DOWN;
     step_down(g);
     c.cur_turned = 1;
     return 1;
@@ -216,9 +216,9 @@ void player_step(Game& g) {
     try_move(g, c.cur_dir);
   } else {
     switch (c.cur_dir) {
-      case 'k':
-        if (c.cur_want_dir == 'l') {
-          c.cur_dir = 'l';
+      case DIR_LEFT:
+        if (c.cur_want_dir == DIR_RIGHT) {
+          c.cur_dir = DIR_RIGHT;
           c.cur_screen = std::int16_t(c.cur_screen - 1);
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 8) {
@@ -228,9 +228,9 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_left(g);
         }
         break;
-      case 'l':
-        if (c.cur_want_dir == 'k') {
-          c.cur_dir = 'k';
+      case DIR_RIGHT:
+        if (c.cur_want_dir == DIR_LEFT) {
+          c.cur_dir = DIR_LEFT;
           c.cur_screen = std::int16_t(c.cur_screen + 1);
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 10) {
@@ -240,9 +240,9 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_right(g);
         }
         break;
-      case 'z':
-        if (c.cur_want_dir == 'a') {
-          c.cur_dir = 'a';
+      case DIR_DOWN:
+        if (c.cur_want_dir == DIR_UP) {
+          c.cur_dir = DIR_UP;
           step_up(g);
           c.cur_turn_pending = 0;
         } else if (c.cur_y != 4) {
@@ -252,9 +252,9 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_down(g);
         }
         break;
-      case 'a':
-        if (c.cur_want_dir == 'z') {
-          c.cur_dir = 'z';
+      case DIR_UP:
+        if (c.cur_want_dir == DIR_DOWN) {
+          c.cur_dir = DIR_DOWN;
           step_down(g);
           c.cur_turn_pending = 0;
         } else if (c.cur_y != 4) {

@@ -95,8 +95,8 @@ void player_into_nest(Game& g, int already_there) {
   const int n = entry_steps_by_length[std::size_t(t.serpent_length[c])];
   set_walls(g, 1, 0, 1, 1);
   s.player_step_count = 0;
-  const int turn = (g.cur.cur_dir == 'z' ? 14 : 17) - (already_there ? 8 : 0);
-  g.cur.cur_want_dir = 'z';
+  const int turn = (g.cur.cur_dir == DIR_DOWN ? 14 : 17) - (already_there ? 8 : 0);
+  g.cur.cur_want_dir = DIR_DOWN;
   g.cur.cur_turned = 0;
   while (s.player_step_count <= n) {
     const int step = s.player_step_count;
@@ -106,8 +106,8 @@ void player_into_nest(Game& g, int already_there) {
     } else if (step >= n - 9) {
       draw_closing_bar(g, player_gate_bar, 20 - (n - step));
     } else if (step == turn) {
-      g.cur.cur_dir = 'a';
-      g.cur.cur_want_dir = 'a';
+      g.cur.cur_dir = DIR_UP;
+      g.cur.cur_want_dir = DIR_UP;
       step_up(g);
     } else if (step < turn + 4) {
       step_until_moved(g);
@@ -130,8 +130,8 @@ void player_into_nest(Game& g, int already_there) {
   }
   draw_serpent(g, 0);
   // Ready for the next level: in the gate cell, facing up.
-  t.serpent_dir[0] = 'a';
-  t.ring_dir[0][0] = 'a';
+  t.serpent_dir[0] = DIR_UP;
+  t.ring_dir[0][0] = DIR_UP;
   g.cur.cur_col = 12;
   g.cur.cur_row = 8;
   place_in_cell(g, 4);
@@ -154,8 +154,8 @@ void hatchling_into_nest(Game& g, int already_there) {
   walk_splat_step(g);
   draw_spare_serpents(g);
   set_walls(g, 1, 1, 0, 1);
-  const int turn = (g.cur.cur_dir == 'z' ? 24 : 26) - (already_there ? 4 : 0);
-  g.cur.cur_want_dir = 'l';
+  const int turn = (g.cur.cur_dir == DIR_DOWN ? 24 : 26) - (already_there ? 4 : 0);
+  g.cur.cur_want_dir = DIR_RIGHT;
   while (step <= 9) {  // the side door opens while the serpent waits
     draw_side_door(g, step);
     delay(g, 650);
@@ -182,7 +182,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   const int n = entry_steps_by_length[std::size_t(t.serpent_length[c])];
   set_walls(g, 1, 0, 1, 1);
   step = 0;
-  g.cur.cur_want_dir = 'z';
+  g.cur.cur_want_dir = DIR_DOWN;
   open_bar_slowly(g, player_door_bar);
   while (step <= 3) {
     step_until_moved(g);

@@ -29,9 +29,9 @@ bool near(int a, int b) { return std::abs(a - b) <= 8; }
 // Whether the enemy's head, moving in its direction, points at the player's head.
 bool heading_towards(std::uint8_t enemy_dir, int px, int py, int ex, int ey) {
   switch (enemy_dir) {
-    case 'k': return px <= ex;
-    case 'z': return py >= ey;
-    case 'l': return px >= ex;
+    case DIR_LEFT: return px <= ex;
+    case DIR_DOWN: return py >= ey;
+    case DIR_RIGHT: return px >= ex;
     default: return py <= ey;
   }
 }

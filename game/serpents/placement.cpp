@@ -85,8 +85,8 @@ void place_player_kind(Game& g, int n) {
   SerpentTable& t = g.serpents;
   auto i = std::size_t(n);
   t.serpent_length[i] = 3;
-  t.serpent_dir[i] = 'a';
-  t.ring_dir[i][0] = 'a';
+  t.serpent_dir[i] = DIR_UP;
+  t.ring_dir[i][0] = DIR_UP;
   g.cur.cur_col = 10;
   g.cur.cur_row = 11;
   // The caller has made n the current serpent.
@@ -122,8 +122,8 @@ void place_enemies(Game& g) {
     auto i = std::size_t(s);
     g.state.current_serpent = std::int16_t(s);
     t.serpent_length[i] = length;
-    t.serpent_dir[i] = 'a';
-    t.ring_dir[i][0] = 'a';
+    t.serpent_dir[i] = DIR_UP;
+    t.ring_dir[i][0] = DIR_UP;
     place_in_cell(g, 0);
   }
 }
@@ -134,8 +134,8 @@ void replace_enemies(Game& g) {
     auto i = std::size_t(s);
     if (!t.serpent_alive[i]) continue;
     g.state.current_serpent = std::int16_t(s);
-    t.ring_dir[i][0] = 'a';
-    t.serpent_dir[i] = 'a';
+    t.ring_dir[i][0] = DIR_UP;
+    t.serpent_dir[i] = DIR_UP;
     g.cur.cur_col = 0;
     g.cur.cur_row = 11;
     place_in_cell(g, 0);
@@ -158,18 +158,18 @@ void hatch_egg(Game& g, int e, int s, std::int16_t x, std::int16_t y) {
   t.serpent_row[i] = g.cur.cur_row;
   enter_cell(g, s);
 
-  std::uint8_t dir = !g.cur.cur_wall_right  ? 'l'
-                     : !g.cur.cur_wall_down ? 'z'
-                     : !g.cur.cur_wall_up   ? 'a'
-                                            : 'k';
+  std::uint8_t dir = !g.cur.cur_wall_right  ? DIR_RIGHT
+                     : !g.cur.cur_wall_down ? DIR_DOWN
+                     : !g.cur.cur_wall_up   ? DIR_UP
+                                            : DIR_LEFT;
   t.serpent_dir[i] = dir;
   t.ring_dir[i][0] = dir;
 
   t.serpent_x[i] = x;
   t.serpent_y[i] = y;
   int anchor = anchor_of(t.serpent_row[i], t.serpent_col[i], x, y);
-  if (dir == 'l') anchor -= 1;
-  if (dir == 'z') anchor -= 80;
+  if (dir == DIR_RIGHT) anchor -= 1;
+  if (dir == DIR_DOWN) anchor -= 80;
   t.serpent_screen[i] = std::int16_t(anchor);
 
   // The folded body lies at the head: its offsets, in the egg's cell, so that drawing, bites
