@@ -86,13 +86,13 @@ void title_frog_step(Title& t) {
       return;
     }
     f.title_frog_letter = title_frog_path[f.title_frog_index];
-    f.title_frog_index = std::int16_t(f.title_frog_index + 1);
+    ++f.title_frog_index;
     f.title_frog_steps_left = 9;
     if (f.title_frog_index >= 12) f.title_frog_steps_left = 4;
     if (f.title_frog_letter == TITLE_DOWN) f.title_frog_steps_left = 1;
     f.title_frog_sprite = title_frog_picture(f.title_frog_letter);
   } else {
-    f.title_frog_steps_left = std::int16_t(f.title_frog_steps_left - 1);
+    --f.title_frog_steps_left;
   }
 
   blit_copy(t.m, TITLE_FROG_BLANK.data(), std::uint16_t(f.title_frog_screen));

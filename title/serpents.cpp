@@ -56,10 +56,10 @@ void advance_title_serpent(Title& t, int i) {
   TitleSerpents& ts = t.serpents;
   draw_title_serpent(t, i);
   const TitlePath& path = *ts.ts_path[i];
-  ts.ts_leg_steps[i] = std::int16_t(ts.ts_leg_steps[i] + 1);
+  ++ts.ts_leg_steps[i];
   if (ts.ts_leg_steps[i] != path.steps[ts.ts_leg[i]]) return;
 
-  ts.ts_leg[i] = std::int16_t(ts.ts_leg[i] + 1);
+  ++ts.ts_leg[i];
   if (ts.ts_leg[i] == path.legs) {  // back at the start: a lap done
     ts.ts_leg[i] = 0;
     std::int16_t& len = ts.ts_length[i];

@@ -355,7 +355,7 @@ void frog_splat_step(Game& g) {
   // With no burst under way there is no frame to show.
   if (f.frog_splat_frames <= 0 || f.frog_splat_frames > 6) return;
   const int k = 6 - f.frog_splat_frames;
-  f.frog_splat_frames = std::int16_t(f.frog_splat_frames - 1);
+  --f.frog_splat_frames;
   sound_frog_splat(g, k);
   blit_copy(g.m, splat_frames[std::size_t(k)], std::uint16_t(f.frog_screen));
   draw_eggs(g);

@@ -36,7 +36,7 @@ void player_entry_step(Game& g) {
   SerpentTable& t = g.serpents;
   const int c = s.player_step_count;
   const int w = entry_steps_by_length[std::size_t(t.serpent_length[0])];
-  s.entry_countdown = std::int16_t(s.entry_countdown - 1);
+  --s.entry_countdown;
   if (c >= 7 && c <= 10) {
     draw_spare_serpents(g);
   } else if (c <= 12) {
@@ -60,7 +60,7 @@ void level_complete(Game& g) {
   delay(g, 5000);
   tune_level(g);
   draw_eggs(g);
-  s.enemy_skip_bonus = std::int16_t(s.enemy_skip_bonus + 1);
+  ++s.enemy_skip_bonus;
   walk_home(g, 0);
   draw_serpent(g, 0);
   int bonus = hatch_player_egg(g);
@@ -71,7 +71,7 @@ void level_complete(Game& g) {
 
   // Past 127 the byte would read as a negative level and everything derived from it, the maze
   // number included, would go out of range: the level stops at 127.
-  if (s.level_number < 127) s.level_number = std::uint8_t(s.level_number + 1);
+  if (s.level_number < 127) ++s.level_number;
   s.pacing_length = std::int16_t(std::max(16 - std::max(s.level() / 2, 0), 3));
   if (s.attract_mode) s.level_number = std::uint8_t(s.level() % 5);
   s.maze_number = std::uint8_t(s.level() % 20);
@@ -90,7 +90,7 @@ void serpent_lost(Game& g) {
   if (s.attract_mode) forget_player_eggs(g);
   if (g.frog.frog_visible) frog_erase(g);
   draw_spare_serpents(g);
-  s.serpents_left = std::int16_t(s.serpents_left - 1);
+  --s.serpents_left;
   if (s.serpents_left == 0) {
     show_game_over(g);
     return;
@@ -151,7 +151,7 @@ void award_extra_serpent(Game& g) {
   GameState& s = g.state;
   tune_extra_serpent(g);
   const int old = s.serpents_left;
-  s.serpents_left = std::int16_t(s.serpents_left + 1);
+  ++s.serpents_left;
   show_serpents_left(g);
   if (s.serpents_left < 4) {
     const std::int16_t steps = s.player_step_count;

@@ -8,7 +8,7 @@ namespace {
 void enemies_turn(Game& g) {
   GameState& s = g.state;
   SerpentTable& t = g.serpents;
-  s.enemy_skip_countdown = std::int16_t(s.enemy_skip_countdown - 1);
+  --s.enemy_skip_countdown;
   if (s.enemy_skip_countdown == 0) {
     s.enemy_skip_countdown = std::int16_t(enemy_rest_interval(g) + s.enemy_skip_bonus);
     return;  // the enemies miss this turn
@@ -32,8 +32,8 @@ void enemies_turn(Game& g) {
     }
     if (t.serpent_drop_count[c] != 0) fade_drops(g, c);
   }
-  s.enemy_clock = std::int16_t(s.enemy_clock + 1);
-  if (s.release_countdown != 0) s.release_countdown = std::int16_t(s.release_countdown - 1);
+  ++s.enemy_clock;
+  if (s.release_countdown != 0) --s.release_countdown;
 }
 
 void demonstration_keys(Game& g) {
@@ -99,7 +99,7 @@ void key_commands(Game& g) {
 void normal_tick(Game& g) {
   GameState& s = g.state;
   SerpentTable& t = g.serpents;
-  s.move_count = std::int16_t(s.move_count + 1);
+  ++s.move_count;
   draw_eggs(g);
   s.current_serpent = 0;
   player_lay_egg(g);
@@ -124,7 +124,7 @@ void normal_tick(Game& g) {
   frog_eats_enemy_eggs(g);
   if (s.hatch_sound_counter != 0) {
     sound_hatch(g, s.hatch_sound_counter);
-    s.hatch_sound_counter = std::uint8_t(s.hatch_sound_counter - 1);
+    --s.hatch_sound_counter;
   }
   if (s.enemy_clock > g.frog.frog_wake_tick) {
     if (g.frog.frog_splat_frames == 0) {

@@ -78,27 +78,27 @@ void enter_cell(Game& g, int i) {
 void step_left(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_x <= 1) {
-    c.cur_col = std::int16_t(c.cur_col - 1);
+    --c.cur_col;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_x = std::int16_t((c.cur_x + 22) % 24);
-  if (c.cur_x & 2) c.cur_screen = std::int16_t(c.cur_screen - 1);
+  if (c.cur_x & 2) --c.cur_screen;
 }
 
 void step_right(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_x >= 22) {
-    c.cur_col = std::int16_t(c.cur_col + 1);
+    ++c.cur_col;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_x = std::int16_t((c.cur_x + 2) % 24);
-  if (!(c.cur_x & 2)) c.cur_screen = std::int16_t(c.cur_screen + 1);
+  if (!(c.cur_x & 2)) ++c.cur_screen;
 }
 
 void step_down(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_y >= 14) {
-    c.cur_row = std::int16_t(c.cur_row + 1);
+    ++c.cur_row;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_y = std::int16_t((c.cur_y + 2) % 16);
@@ -107,7 +107,7 @@ void step_down(Game& g) {
 void step_up(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_y <= 1) {
-    c.cur_row = std::int16_t(c.cur_row - 1);
+    --c.cur_row;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_y = std::int16_t((c.cur_y + 14) % 16);
@@ -191,7 +191,7 @@ int turn_to_vertical(Game& g, std::uint8_t want) {
   }
   if (want == DIR_DOWN) {
     if (c.cur_wall_down != 0) return 0;
-    if (c.cur_dir == DIR_RIGHT) c.cur_screen = std::int16_t(c.cur_screen + 1);
+    if (c.cur_dir == DIR_RIGHT) ++c.cur_screen;
     c.cur_dir = DIR_DOWN;
     step_down(g);
     c.cur_turned = 1;
@@ -206,7 +206,7 @@ void player_step(Game& g) {
   if (st.player_step_count <= 6) {
     // The serpent waits at the entrance while its gate opens.
     player_entry_step(g);
-    st.player_step_count = std::int16_t(st.player_step_count + 1);
+    ++st.player_step_count;
     return;
   }
   st.step_made = 1;
@@ -219,7 +219,7 @@ void player_step(Game& g) {
       case DIR_LEFT:
         if (c.cur_want_dir == DIR_RIGHT) {
           c.cur_dir = DIR_RIGHT;
-          c.cur_screen = std::int16_t(c.cur_screen - 1);
+          --c.cur_screen;
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 8) {
           try_left(g);
@@ -231,7 +231,7 @@ void player_step(Game& g) {
       case DIR_RIGHT:
         if (c.cur_want_dir == DIR_LEFT) {
           c.cur_dir = DIR_LEFT;
-          c.cur_screen = std::int16_t(c.cur_screen + 1);
+          ++c.cur_screen;
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 10) {
           try_right(g);
@@ -271,9 +271,9 @@ void player_step(Game& g) {
   if (st.step_made == 1) {
     store_serpent(g, s);
     if (st.entry_countdown != 0) player_entry_step(g);
-    st.player_step_count = std::int16_t(st.player_step_count + 1);
+    ++st.player_step_count;
   }
   // A signed remainder, as everywhere else the game takes one: once move_count has passed
   // 32 767 it is negative and never 4095.
-  if (st.move_count % 4096 == 4095) st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
+  if (st.move_count % 4096 == 4095) ++st.enemy_skip_bonus;
 }

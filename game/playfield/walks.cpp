@@ -65,7 +65,7 @@ void walk_home(Game& g, int i) {
     frog_caught(g, i, 0);
     walk_eat_eggs(g);
     if (frog_in_player_nest(g) == 1 && i != 0) draw_serpent(g, 0);
-    s.move_count = std::int16_t(s.move_count + 1);
+    ++s.move_count;
     walk_splat_step(g);
     p += 2;
     delay(g, max_of(std::int16_t(700 - p), 1));
@@ -122,7 +122,7 @@ void player_into_nest(Game& g, int already_there) {
       frog_caught(g, 0, 0);
     }
     draw_spare_serpents(g);
-    s.player_step_count = std::int16_t(s.player_step_count + 1);
+    ++s.player_step_count;
     walk_eat_eggs(g);
     walk_splat_step(g);
     draw_eggs(g);
@@ -145,7 +145,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   auto advance = [&](int pause) {
     store_serpent(g, c);
     draw_serpent(g, c);
-    step = std::int16_t(step + 1);
+    ++step;
     delay(g, std::int16_t(pause));
   };
 
@@ -159,13 +159,13 @@ void hatchling_into_nest(Game& g, int already_there) {
   while (step <= 9) {  // the side door opens while the serpent waits
     draw_side_door(g, step);
     delay(g, 650);
-    step = std::int16_t(step + 1);
+    ++step;
   }
   while (step < turn) {  // through the door to the middle of the nest's corner cell
     step_until_moved(g);
     store_serpent(g, c);
     draw_serpent(g, c);
-    step = std::int16_t(step + 1);
+    ++step;
     draw_eggs(g);
     delay(g, 650);
     walk_eat_eggs(g);
@@ -192,7 +192,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   blit_copy(g.m, BLANK_10x3, std::uint16_t(t.ring_screen[c][std::size_t(tail_entry(g, c))]));
   while (step <= n) {
     if (step >= n - 9) draw_closing_bar(g, player_door_bar, 20 - (n - step));
-    step = std::int16_t(step + 1);
+    ++step;
     delay(g, 300);
   }
 }

@@ -10,7 +10,7 @@ namespace {
 void hatch_sound_step(Game& g) {
   if (g.state.hatch_sound_counter == 0) return;
   sound_hatch(g, g.state.hatch_sound_counter);
-  g.state.hatch_sound_counter = std::uint8_t(g.state.hatch_sound_counter - 1);
+  --g.state.hatch_sound_counter;
 }
 
 constexpr std::size_t wrap(int index) { return std::size_t((index + RING_SIZE) % RING_SIZE); }
@@ -189,7 +189,7 @@ void hatch_enemy_egg(Game& g, int e) {
   while (s <= 5 && t.serpent_alive[std::size_t(s)]) ++s;
   // With three enemies alive there is no number to hatch into: the egg waits.
   if (s > 5) return;
-  g.state.live_enemy_count = std::int16_t(g.state.live_enemy_count + 1);
+  ++g.state.live_enemy_count;
   t.serpent_alive[std::size_t(s)] = 1;
   hatch_egg(g, e, s, 8, 4);
 }
@@ -199,6 +199,6 @@ int hatch_player_egg(Game& g) {
   g.state.current_serpent = 6;
   hatch_egg(g, 0, 6, 8, 4);
   walk_home(g, 6);
-  g.state.serpents_left = std::int16_t(g.state.serpents_left + 1);
+  ++g.state.serpents_left;
   return 1;
 }

@@ -74,7 +74,7 @@ void add_score(Game& g, std::int16_t points) {
 
 void add_ten_thousand(Game& g) {
   GameState& st = g.state;
-  st.score_ten_thousands = std::int16_t(st.score_ten_thousands + 1);
+  ++st.score_ten_thousands;
   for (std::int16_t mark : extra_serpent_marks) {
     if (st.score_ten_thousands != mark) continue;
     // The award walks the new spare in and leaves serpent 0 current; the caller was working
