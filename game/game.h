@@ -17,12 +17,9 @@
 
 class TraceWriter;
 
-struct Game {
-  explicit Game(Machine& machine) : m(machine) {}
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  Machine& m;
+// Every table of the game, apart from the machine: one assignment copies the whole state of a
+// game, as a tool that plays ahead from a saved position needs.
+struct GameTables {
   GameState state;
   MazeState maze;
   ColourSets sprites;
@@ -33,9 +30,19 @@ struct Game {
   HighScores scores;
   // Every number shown on the screen is formatted here just before it is printed.
   char text_buffer[16] = {};
+  std::uint64_t ticks = 0;  // game_tick calls, for the trace
+};
 
+struct Game : GameTables {
+  explicit Game(Machine& machine) : m(machine) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  GameTables& tables() { return *this; }
+  const GameTables& tables() const { return *this; }
+
+  Machine& m;
   TraceWriter* trace = nullptr;  // --trace
-  std::uint64_t ticks = 0;       // game_tick calls, for the trace
 };
 
 // The game's forms of the shared services.
