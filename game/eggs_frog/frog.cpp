@@ -16,8 +16,6 @@ constexpr std::int16_t SLIDE_SIDEWAYS_STEPS = 12;
 constexpr std::int16_t SLIDE_UPRIGHT_STEPS = 6;
 constexpr std::int16_t WAIT_OUTSIDE_STEPS = 12;
 
-enum FrogAction : std::int16_t { HOP = 0, COME_IN = 1, GO_OUT = 2, WAIT_OUTSIDE = 3 };
-
 constexpr bool sideways(std::uint8_t dir) { return dir == DIR_LEFT || dir == DIR_RIGHT; }
 
 // Resting picture facing dir, from the set installed by the colour toggle.
@@ -100,7 +98,7 @@ bool choose_action(Game& g) {
   const int double_roll = next_random(g) % 15;
   if (double_roll < 2 && f.frog_in_maze && frog_two_cells_inside(g) && dx > 2 && dy > 2) {
     f.frog_second_hop_steps = f.frog_move_steps;
-    f.frog_action = HOP;
+    f.frog_action = FROG_HOPPING;
     f.frog_double_hop = 1;
     return true;
   }
@@ -111,14 +109,14 @@ bool choose_action(Game& g) {
       sideways(f.frog_dir) ? SLIDE_SIDEWAYS_STEPS : SLIDE_UPRIGHT_STEPS;
   if (f.frog_in_maze) {
     if (inside) {
-      f.frog_action = HOP;
+      f.frog_action = FROG_HOPPING;
     } else {
-      f.frog_action = GO_OUT;
+      f.frog_action = FROG_GOING_OUT;
       f.frog_move_steps = slide_steps;
       f.frog_in_maze = 0;
     }
   } else if (inside) {
-    f.frog_action = COME_IN;
+    f.frog_action = FROG_COMING_IN;
     f.frog_visible = 1;
     frog_commit_move(g);
     f.frog_move_steps = slide_steps;
@@ -126,7 +124,7 @@ bool choose_action(Game& g) {
     f.frog_in_maze = 1;
   } else {
     // One cell along the edge, unseen.
-    f.frog_action = WAIT_OUTSIDE;
+    f.frog_action = FROG_WAITING_OUTSIDE;
     frog_commit_move(g);
     f.frog_move_steps = WAIT_OUTSIDE_STEPS;
   }
@@ -151,7 +149,7 @@ void frog_reset(Game& g) {
   f.frog_step = 0;
   f.frog_in_maze = 0;
   f.frog_busy = 0;
-  f.frog_action = WAIT_OUTSIDE;
+  f.frog_action = FROG_WAITING_OUTSIDE;
 }
 
 void frog_pick_edge(Game& g) {
@@ -173,7 +171,7 @@ void frog_tick(Game& g) {
 
   const int set = colour_set_in_use(g);
   switch (f.frog_action) {
-    case HOP: {
+    case FROG_HOPPING: {
       draw_frog(g, frog_blank);
       const int move = f.frog_dir == DIR_UP      ? -80
                        : f.frog_dir == DIR_DOWN  ? 80
@@ -184,8 +182,10 @@ void frog_tick(Game& g) {
       frog_mend_wall(g);
       break;
     }
-    case COME_IN: f.frog_sprite = frog_come_in_frame(set, f.frog_dir, f.frog_step / 2); break;
-    case GO_OUT: f.frog_sprite = frog_go_out_frame(set, f.frog_dir, f.frog_step / 2); break;
+    case FROG_COMING_IN:
+      f.frog_sprite = frog_come_in_frame(set, f.frog_dir, f.frog_step / 2);
+      break;
+    case FROG_GOING_OUT: f.frog_sprite = frog_go_out_frame(set, f.frog_dir, f.frog_step / 2); break;
     default: break;
   }
 
@@ -195,9 +195,9 @@ void frog_tick(Game& g) {
     if (f.frog_double_hop == 0) {
       f.frog_busy = 0;
       switch (f.frog_action) {
-        case HOP: frog_commit_move(g); break;
-        case COME_IN: frog_sit(g); break;
-        case GO_OUT:
+        case FROG_HOPPING: frog_commit_move(g); break;
+        case FROG_COMING_IN: frog_sit(g); break;
+        case FROG_GOING_OUT:
           draw_frog(g, frog_blank);
           frog_reset(g);
           break;
@@ -344,7 +344,7 @@ void frog_caught(Game& g, int s, int grow) {
 
   f.frog_splat_frames = 5;
   draw_frog(g, frog_blank);
-  if (grow == 1 && t.serpent_length[i] < MAX_LENGTH) grow_serpent(g, s);
+  if (grow == CATCHER_GROWS && t.serpent_length[i] < MAX_LENGTH) grow_serpent(g, s);
   draw_serpent(g, s);
   if (s == 0 || s == 6) add_score(g, 500);
   frog_reset(g);
@@ -359,7 +359,7 @@ void frog_splat_step(Game& g) {
   sound_frog_splat(g, k);
   blit_copy(g.m, splat_frames[std::size_t(k)], std::uint16_t(f.frog_screen));
   draw_eggs(g);
-  redraw_serpents(g, 0, 0);
+  redraw_serpents(g, REDRAW_ALL, 0);
 }
 
 void frog_erase(Game& g) { draw_frog(g, frog_blank); }

@@ -39,7 +39,7 @@ void start_game(Game& g) {
     init_high_scores(g);
     draw_playfield_frame(g.m);
   } else {
-    redraw_playfield(g, 0);
+    redraw_playfield(g, WITHOUT_SERPENTS);
   }
   s.score_units = 0;
   s.score_ten_thousands = 0;
@@ -124,6 +124,6 @@ void walk_in_serpents(Game& g) {
   // 2 one to the second.
   for (int c = 0; c <= 2; ++c) {
     g.state.current_serpent = std::int16_t(c);
-    walk_queue_stages(g, 3, c, 1);
+    walk_queue_stages(g, 3, c, WALK_DRAWN);
   }
 }

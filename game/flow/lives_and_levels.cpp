@@ -65,7 +65,7 @@ void level_complete(Game& g) {
   draw_serpent(g, 0);
   int bonus = hatch_player_egg(g);
   if (bonus == 0 && g.frog.frog_visible) frog_erase(g);
-  bring_in_reserve(g, 1, bonus);
+  bring_in_reserve(g, RESERVE_AFTER_LEVEL, bonus);
   show_serpents_left(g);
   place_reserves(g, 1);
 
@@ -76,7 +76,7 @@ void level_complete(Game& g) {
   if (s.attract_mode) s.level_number = std::uint8_t(s.level() % 5);
   s.maze_number = std::uint8_t(s.level() % 20);
 
-  redraw_playfield(g, 1);
+  redraw_playfield(g, WITH_SERPENTS);
   draw_maze(g);
   draw_spare_serpents(g);
   reset_level_counters(g);
@@ -100,8 +100,8 @@ void serpent_lost(Game& g) {
   open_gates(g);
   place_reserves(g, 0);
   advance_queue(g);
-  bring_in_reserve(g, 0, 0);
-  redraw_playfield(g, 1);
+  bring_in_reserve(g, RESERVE_AFTER_LOSS, 0);
+  redraw_playfield(g, WITH_SERPENTS);
   draw_maze(g);
   replace_enemies(g);
   set_level_parameters(g);
@@ -112,22 +112,22 @@ void place_reserves(Game& g, int k) {
   s.current_serpent = std::int16_t(k);
   if (g.serpents.serpent_alive[1]) {
     place_player_kind(g, k);
-    walk_queue_stages(g, 3, 1, 0);
+    walk_queue_stages(g, 3, 1, WALK_UNSEEN);
   }
   s.current_serpent = std::int16_t(k + 1);
   if (g.serpents.serpent_alive[2]) {
     place_player_kind(g, k + 1);
-    walk_queue_stages(g, 3, 2, 0);
+    walk_queue_stages(g, 3, 2, WALK_UNSEEN);
   }
 }
 
 void advance_queue(Game& g) {
   GameState& s = g.state;
   s.current_serpent = 0;
-  walk_queue_stages(g, 1, 0, 1);
+  walk_queue_stages(g, 1, 0, WALK_DRAWN);
   if (s.serpents_left >= 2) {
     s.current_serpent = 1;
-    walk_queue_stages(g, 2, 1, 1);
+    walk_queue_stages(g, 2, 1, WALK_DRAWN);
   }
 }
 
@@ -138,12 +138,12 @@ void bring_in_reserve(Game& g, int after_bonus, int bonus) {
     if (k < 3) {
       s.current_serpent = std::int16_t(k);
       place_player_kind(g, k);
-      walk_queue_stages(g, 3, k, 1);
+      walk_queue_stages(g, 3, k, WALK_DRAWN);
     }
   } else if (!after_bonus && s.serpents_left > 2) {
     s.current_serpent = 2;
     place_player_kind(g, 2);
-    walk_queue_stages(g, 3, 2, 1);
+    walk_queue_stages(g, 3, 2, WALK_DRAWN);
   }
 }
 
@@ -157,7 +157,7 @@ void award_extra_serpent(Game& g) {
     const std::int16_t steps = s.player_step_count;
     s.current_serpent = std::int16_t(old);
     place_player_kind(g, old);
-    walk_queue_stages(g, 3, old, 1);
+    walk_queue_stages(g, 3, old, WALK_DRAWN);
     s.player_step_count = steps;
     s.current_serpent = 0;
   }

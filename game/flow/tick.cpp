@@ -27,7 +27,7 @@ void enemies_turn(Game& g) {
           check_bites(g, c);
         }
         eat_eggs(g);
-        if (s.enemy_clock > g.frog.frog_wake_tick) frog_caught(g, c, 1);
+        if (s.enemy_clock > g.frog.frog_wake_tick) frog_caught(g, c, CATCHER_GROWS);
       }
     }
     if (t.serpent_drop_count[c] != 0) fade_drops(g, c);
@@ -67,7 +67,7 @@ void key_commands(Game& g) {
   switch (k) {
     case 'h':
       show_high_scores(g);
-      redraw_playfield(g, 0);
+      redraw_playfield(g, WITHOUT_SERPENTS);
       draw_maze(g);
       draw_spare_serpents(g);
       t.serpent_turn_pending[0] = 0;
@@ -129,7 +129,7 @@ void normal_tick(Game& g) {
   if (s.enemy_clock > g.frog.frog_wake_tick) {
     if (g.frog.frog_splat_frames == 0) {
       close_gates(g);
-      frog_caught(g, 0, 1);
+      frog_caught(g, 0, CATCHER_GROWS);
       frog_tick(g);
       open_gates(g);
       frog_in_player_nest(g);

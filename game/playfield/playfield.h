@@ -40,6 +40,8 @@ void open_gates(Game& g);
 void close_gates(Game& g);
 void fill_rect(Game& g, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1,
                std::uint8_t pattern);
+// Whether the cleared playfield gets the player's serpent and the spares drawn back.
+enum ShowSerpents : std::int16_t { WITHOUT_SERPENTS = 0, WITH_SERPENTS = 1 };
 void clear_pockets(Game& g, std::int16_t show_serpents);
 void clear_maze_interior(Game& g);
 void redraw_playfield(Game& g, std::int16_t show_serpents);

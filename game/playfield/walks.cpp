@@ -62,7 +62,7 @@ void walk_home(Game& g, int i) {
     }
     k = 0;
     frog_tick(g);
-    frog_caught(g, i, 0);
+    frog_caught(g, i, CATCHER_KEEPS_LENGTH);
     walk_eat_eggs(g);
     if (frog_in_player_nest(g) == 1 && i != 0) draw_serpent(g, 0);
     ++s.move_count;
@@ -119,7 +119,7 @@ void player_into_nest(Game& g, int already_there) {
     if (g.frog.frog_in_maze) {
       close_gates(g);
       frog_tick(g);
-      frog_caught(g, 0, 0);
+      frog_caught(g, 0, CATCHER_KEEPS_LENGTH);
     }
     draw_spare_serpents(g);
     ++s.player_step_count;

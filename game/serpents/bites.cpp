@@ -164,6 +164,6 @@ void fade_drops(Game& g, int s) {
       --t.drop_timer[s][k];
     }
   }
-  redraw_serpents(g, 1, s);
+  redraw_serpents(g, REDRAW_ALL_BUT, s);
   if (t.serpent_drop_count[s] == 0) g.eggs.egg_laying[s] = 0;
 }

@@ -123,6 +123,8 @@ void cancel_laying(Game& g, int s);
 
 // --- Serpent drawing ---
 void draw_serpent(Game& g, int s);
+// Every serpent alive and not dying, or every one of them but s.
+enum RedrawChoice : int { REDRAW_ALL = 0, REDRAW_ALL_BUT = 1 };
 void redraw_serpents(Game& g, int exclude, int s);
 void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor);
 
