@@ -98,8 +98,8 @@ void title_frog_step(Title& t) {
   blit_copy(t.m, TITLE_FROG_BLANK.data(), std::uint16_t(f.title_frog_screen));
   int o = f.title_frog_screen;
   switch (f.title_frog_letter) {
-    case TITLE_UP: o -= 80; break;
-    case TITLE_DOWN: o += 80; break;
+    case TITLE_UP: o -= TWO_ROWS; break;
+    case TITLE_DOWN: o += TWO_ROWS; break;
     case TITLE_RIGHT: o += 1; break;
     default: o -= 1; break;  // left
   }

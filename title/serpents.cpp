@@ -102,9 +102,9 @@ void draw_title_serpent(Title& t, int i) {
       else
         picture = ts_left_even;
       break;
-    case TITLE_DOWN: picture = ts_down, o += 80; break;
+    case TITLE_DOWN: picture = ts_down, o += TWO_ROWS; break;
     default:  // up
-      picture = ts_up, o -= 80;
+      picture = ts_up, o -= TWO_ROWS;
       break;
   }
   if (ts.ts_turn[i] != 0) {
@@ -136,10 +136,10 @@ std::int16_t title_turn_offset(std::uint8_t old_dir, std::uint8_t new_dir) {
   if (new_dir == old_dir) return 0;
   // Rows: the new direction; columns: the old one, in the order u, d, l, r.
   constexpr std::int16_t TABLE[4][4] = {
-      /* l */ {0, 80, 0, 1},
-      /* r */ {-1, 79, -1, 0},
-      /* u */ {0, 80, 0, 1},
-      /* d */ {-80, 0, -80, -79},
+      /* l */ {0, TWO_ROWS, 0, 1},
+      /* r */ {-1, TWO_ROWS - 1, -1, 0},
+      /* u */ {0, TWO_ROWS, 0, 1},
+      /* d */ {-TWO_ROWS, 0, -TWO_ROWS, 1 - TWO_ROWS},
   };
   auto column = [](std::uint8_t d) {
     return d == TITLE_UP ? 0 : d == TITLE_DOWN ? 1 : d == TITLE_LEFT ? 2 : 3;

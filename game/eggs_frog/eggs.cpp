@@ -160,7 +160,7 @@ void place_egg(Game& g) {
   int column = cell_code_column(code);
   int row = cell_code_row(code);
   int y = 16 * row + 27;  // the 8 x 6 egg sits in the middle of its cell
-  g.eggs.egg_screen[c] = std::int16_t((y % 2) * 0x2000 + (y / 2) * 80 + 6 * column + 3);
+  g.eggs.egg_screen[c] = std::int16_t(screen_offset(24 * column + 12, y));
 }
 
 void draw_eggs(Game& g) {

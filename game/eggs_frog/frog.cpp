@@ -173,8 +173,8 @@ void frog_tick(Game& g) {
   switch (f.frog_action) {
     case FROG_HOPPING: {
       draw_frog(g, frog_blank);
-      const int move = f.frog_dir == DIR_UP      ? -80
-                       : f.frog_dir == DIR_DOWN  ? 80
+      const int move = f.frog_dir == DIR_UP      ? -TWO_ROWS
+                       : f.frog_dir == DIR_DOWN  ? TWO_ROWS
                        : f.frog_dir == DIR_RIGHT ? 1
                                                  : -1;
       f.frog_screen = std::int16_t(f.frog_screen + move);
@@ -307,11 +307,11 @@ void frog_mend_wall(Game& g) {
   const int c = f.frog_col - 1, r = f.frog_row - 1;
   // The closed bar over pixel rows 16r + 21 and 16r + 22 of column c.
   const auto horizontal = [&](int col, int row) {
-    draw_closing_bar(g, std::uint16_t(80 * (8 * row + 11) + 6 * col + 1), 19);
+    draw_closing_bar(g, screen_offset(24 * col + 4, 16 * row + 22), 19);
   };
   // The two pixel columns either side of the line left of column c, where the frog passes.
   const auto upright = [&](int col, int row) {
-    const auto p = std::uint16_t(80 * (8 * row + 12) + 6 * col);
+    const std::uint16_t p = screen_offset(24 * col, 16 * row + 24);
     blit_copy(g.m, wall_piece_right, p);
     blit_copy(g.m, wall_piece_left, std::uint16_t(p + 1));
   };

@@ -130,7 +130,7 @@ void try_right(Game& g) {
 
 void try_down(Game& g) {
   if (g.cur.cur_wall_down == 0 || g.cur.cur_y < 3) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + 80);
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + TWO_ROWS);
     step_down(g);
   } else {
     g.state.step_made = 0;
@@ -139,7 +139,7 @@ void try_down(Game& g) {
 
 void try_up(Game& g) {
   if (g.cur.cur_wall_up == 0 || g.cur.cur_y > 4) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - 80);
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - TWO_ROWS);
     step_up(g);
   } else {
     g.state.step_made = 0;
@@ -162,7 +162,7 @@ int turn_to_horizontal(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
   if (want == DIR_LEFT) {
     if (c.cur_wall_left != 0) return 0;
-    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + 80);
+    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + TWO_ROWS);
     c.cur_dir = DIR_LEFT;
     step_left(g);
     c.cur_turned = 1;
@@ -170,7 +170,7 @@ int turn_to_horizontal(Game& g, std::uint8_t want) {
   }
   if (want == DIR_RIGHT) {
     if (c.cur_wall_right != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : 79));
+    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : TWO_ROWS - 1));
     c.cur_dir = DIR_RIGHT;
     step_right(g);
     c.cur_turned = 1;
@@ -183,7 +183,7 @@ int turn_to_vertical(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
   if (want == DIR_UP) {
     if (c.cur_wall_up != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? 79 : 80));
+    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? TWO_ROWS - 1 : TWO_ROWS));
     c.cur_dir = DIR_UP;
     step_up(g);
     c.cur_turned = 1;

@@ -55,12 +55,12 @@ void fill_ring_entry(Game& g, int s) {
   // Head and the first steps behind it, two pixel rows lower each; everything older lies
   // under segment 1.
   for (int k = 0; k < SEGMENT_STEPS; ++k) {
-    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 80 * k);
+    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + TWO_ROWS * k);
     t.ring_dir[i][wrap(head - k)] = dir;
     hatch_sound_step(g);
   }
   for (int k = SEGMENT_STEPS; k <= head; ++k) {
-    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 320);
+    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 4 * TWO_ROWS);
     t.ring_dir[i][wrap(head - k)] = dir;
   }
 }
@@ -169,7 +169,7 @@ void hatch_egg(Game& g, int e, int s, std::int16_t x, std::int16_t y) {
   t.serpent_y[i] = y;
   int anchor = anchor_of(t.serpent_row[i], t.serpent_col[i], x, y);
   if (dir == DIR_RIGHT) anchor -= 1;
-  if (dir == DIR_DOWN) anchor -= 80;
+  if (dir == DIR_DOWN) anchor -= TWO_ROWS;
   t.serpent_screen[i] = std::int16_t(anchor);
 
   // The folded body lies at the head: its offsets, in the egg's cell, so that drawing, bites
