@@ -45,6 +45,12 @@ struct Game : GameTables {
   TraceWriter* trace = nullptr;  // --trace
 };
 
+// Operations that take no serpent number work on the current serpent, which the caller names
+// first: the step and turn functions (a head entering a cell updates that serpent's walls),
+// steer_step, step_until_moved, player_step, eat_eggs, place_egg, place_in_cell, the walks
+// into the nest and along the waiting line, and the enemy gate bars.
+inline void set_current_serpent(Game& g, int s) { g.state.current_serpent = std::int16_t(s); }
+
 // The game's forms of the shared services.
 inline void delay(Game& g, std::int16_t count) { delay(g.m, count, g.state.delay_adjust); }
 inline std::int16_t next_random(Game& g) { return next_random(g.state.random_seed); }

@@ -55,7 +55,7 @@ void start_game(Game& g) {
   open_gates(g);
   place_enemies(g);
   for (int c = 0; c <= 2; ++c) {
-    s.current_serpent = std::int16_t(c);
+    set_current_serpent(g, c);
     place_player_kind(g, c);
   }
   walk_in_serpents(g);
@@ -123,7 +123,7 @@ void walk_in_serpents(Game& g) {
   // Serpent 0 walks all three stages to the maze entrance, 1 two to the first waiting place,
   // 2 one to the second.
   for (int c = 0; c <= 2; ++c) {
-    g.state.current_serpent = std::int16_t(c);
+    set_current_serpent(g, c);
     walk_queue_stages(g, 3, c, WALK_DRAWN);
   }
 }

@@ -108,13 +108,12 @@ void serpent_lost(Game& g) {
 }
 
 void place_reserves(Game& g, int k) {
-  GameState& s = g.state;
-  s.current_serpent = std::int16_t(k);
+  set_current_serpent(g, k);
   if (g.serpents.serpent_alive[1]) {
     place_player_kind(g, k);
     walk_queue_stages(g, 3, 1, WALK_UNSEEN);
   }
-  s.current_serpent = std::int16_t(k + 1);
+  set_current_serpent(g, k + 1);
   if (g.serpents.serpent_alive[2]) {
     place_player_kind(g, k + 1);
     walk_queue_stages(g, 3, 2, WALK_UNSEEN);
@@ -123,10 +122,10 @@ void place_reserves(Game& g, int k) {
 
 void advance_queue(Game& g) {
   GameState& s = g.state;
-  s.current_serpent = 0;
+  set_current_serpent(g, 0);
   walk_queue_stages(g, 1, 0, WALK_DRAWN);
   if (s.serpents_left >= 2) {
-    s.current_serpent = 1;
+    set_current_serpent(g, 1);
     walk_queue_stages(g, 2, 1, WALK_DRAWN);
   }
 }
@@ -136,12 +135,12 @@ void bring_in_reserve(Game& g, int after_bonus, int bonus) {
   if (after_bonus && bonus) {
     int k = s.serpents_left - 1;
     if (k < 3) {
-      s.current_serpent = std::int16_t(k);
+      set_current_serpent(g, k);
       place_player_kind(g, k);
       walk_queue_stages(g, 3, k, WALK_DRAWN);
     }
   } else if (!after_bonus && s.serpents_left > 2) {
-    s.current_serpent = 2;
+    set_current_serpent(g, 2);
     place_player_kind(g, 2);
     walk_queue_stages(g, 3, 2, WALK_DRAWN);
   }
@@ -155,11 +154,11 @@ void award_extra_serpent(Game& g) {
   show_serpents_left(g);
   if (s.serpents_left < 4) {
     const std::int16_t steps = s.player_step_count;
-    s.current_serpent = std::int16_t(old);
+    set_current_serpent(g, old);
     place_player_kind(g, old);
     walk_queue_stages(g, 3, old, WALK_DRAWN);
     s.player_step_count = steps;
-    s.current_serpent = 0;
+    set_current_serpent(g, 0);
   }
 }
 

@@ -15,7 +15,7 @@ void enemies_turn(Game& g) {
   }
   if (t.serpent_dying[0] != 0) return;
   for (int c = 3; c <= 5; ++c) {
-    s.current_serpent = std::int16_t(c);
+    set_current_serpent(g, c);
     enemy_egg_cycle(g, c);  // a dead enemy's egg may still hatch
     if (t.serpent_alive[c]) {
       if (t.serpent_dying[c]) {
@@ -101,7 +101,7 @@ void normal_tick(Game& g) {
   SerpentTable& t = g.serpents;
   ++s.move_count;
   draw_eggs(g);
-  s.current_serpent = 0;
+  set_current_serpent(g, 0);
   player_lay_egg(g);
 
   if (t.serpent_dying[0] == 0) {
@@ -110,7 +110,7 @@ void normal_tick(Game& g) {
     eat_eggs(g);
     if (s.entry_countdown == 0) {
       for (int e = 3; e <= 5; ++e) {
-        s.current_serpent = std::int16_t(e);
+        set_current_serpent(g, e);
         if (t.serpent_alive[e]) check_bites(g, e);
       }
     }

@@ -25,7 +25,7 @@ void walk_home(Game& g, int i) {
   SerpentTable& t = g.serpents;
   draw_spare_serpents(g);
   close_gates(g);
-  s.current_serpent = std::int16_t(i);
+  set_current_serpent(g, i);
   int p = 0;
   int k = 0;
   load_serpent(g, i);

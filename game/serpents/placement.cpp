@@ -120,7 +120,7 @@ void place_enemies(Game& g) {
   g.cur.cur_row = 11;
   for (int s = 3; s <= 5; ++s) {
     auto i = std::size_t(s);
-    g.state.current_serpent = std::int16_t(s);
+    set_current_serpent(g, s);
     t.serpent_length[i] = length;
     t.serpent_dir[i] = DIR_UP;
     t.ring_dir[i][0] = DIR_UP;
@@ -133,7 +133,7 @@ void replace_enemies(Game& g) {
   for (int s = 3; s <= 5; ++s) {
     auto i = std::size_t(s);
     if (!t.serpent_alive[i]) continue;
-    g.state.current_serpent = std::int16_t(s);
+    set_current_serpent(g, s);
     t.ring_dir[i][0] = DIR_UP;
     t.serpent_dir[i] = DIR_UP;
     g.cur.cur_col = 0;
@@ -196,7 +196,7 @@ void hatch_enemy_egg(Game& g, int e) {
 
 int hatch_player_egg(Game& g) {
   if (!g.eggs.egg_present[0]) return 0;
-  g.state.current_serpent = 6;
+  set_current_serpent(g, 6);
   hatch_egg(g, 0, 6, 8, 4);
   walk_home(g, 6);
   ++g.state.serpents_left;

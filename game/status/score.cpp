@@ -81,7 +81,7 @@ void add_ten_thousand(Game& g) {
     // on another serpent.
     std::int16_t current = st.current_serpent;
     award_extra_serpent(g);
-    st.current_serpent = current;
+    set_current_serpent(g, current);
   }
 }
 
