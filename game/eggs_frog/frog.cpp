@@ -236,7 +236,8 @@ void frog_pick_direction(Game& g) {
     dir = DIR_UP;
   else
     dir = DIR_DOWN;
-  // In the four corner cells the frog only hops along the row, away from the side wall.
+  // In the four corner cells a pick up or down becomes a hop along the row, away from the side
+  // wall; a pick towards the side wall stands.
   if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_LEFT)
     dir = DIR_RIGHT;
   else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_RIGHT)

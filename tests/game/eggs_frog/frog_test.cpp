@@ -312,11 +312,12 @@ TEST_F(FrogTest, WanderingNeverTurnsBackAndAvoidsTheCornerWalls) {
   };
   const Case cases[] = {
       {5, 5, 'a', 2, 'k'},   {5, 5, 'l', 2, 'z'},  // no straight turn back
-      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},  {5, 5, 'a', 9, 'l'},   {5, 5, 'k', 9, 'a'},
-      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'}, {5, 5, 'z', 14, 'z'},  {1, 11, 'l', 5, 'l'},
+      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},    {5, 5, 'a', 9, 'l'},   {5, 5, 'k', 9, 'a'},
+      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'},   {5, 5, 'z', 14, 'z'},  {1, 11, 'l', 5, 'l'},
       {1, 11, 'k', 13, 'l'}, {1, 11, 'a', 0, 'k'},  // lower left corner
-      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'}, {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
-      {2, 11, 'l', 5, 'z'},  // not a corner
+      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'},   {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
+      {13, 11, 'l', 5, 'k'}, {13, 11, 'k', 13, 'k'},  // lower right: down and up become left
+      {2, 11, 'l', 5, 'z'},                           // not a corner
   };
   for (const Case& c : cases) {
     rest_in(c.col, c.row, c.before);

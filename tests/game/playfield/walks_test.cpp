@@ -7,7 +7,8 @@
 namespace {
 
 struct Walker {
-  Walker() : g(m) {
+  explicit Walker(std::optional<std::uint64_t> stop_after_ns = std::nullopt)
+      : m({}, stop_after_ns), g(m) {
     g.state.random_seed = 7;
     toggle_colour_set(g);
     draw_maze(g);
@@ -39,14 +40,23 @@ TEST(Walks, ThePlayerWalksHomeAndEndsInTheGateCell) {
   EXPECT_GT(w.g.state.move_count, 20) << "it walked there step by step";
 }
 
-TEST(Walks, AWalkThatCannotArriveEndsAllTheSame) {
-  Walker w;
+TEST(Walks, AWalkThatCannotArriveEndsAfterItsStepLimit) {
+  // 100 000 steps take about 4 hours of emulated time; a walk still going after 12 has run past
+  // its limit, and the machine ends it there rather than let the test run on.
+  constexpr std::uint64_t TWELVE_HOURS_NS = 12ull * 3600 * 1000000000;
+  Walker w(TWELVE_HOURS_NS);
   // Wall the target cell in: the steering can never reach it.
   maze_cell(w.g, 7, 12) = 15;
   maze_cell(w.g, 6, 12) |= 4;
   maze_cell(w.g, 7, 11) |= 2;
   w.stand(0, 1, 1);
-  walk_home(w.g, 0);
+  try {
+    walk_home(w.g, 0);
+  } catch (const RunEnded&) {
+    FAIL() << "the walk went on past 100 000 steps";
+  }
+  // Every step of the walk counts one move; the 16-bit counter keeps the steps modulo 65 536.
+  EXPECT_EQ(std::uint16_t(w.g.state.move_count), std::uint16_t(100000));
   EXPECT_EQ(w.g.serpents.serpent_col[0], 12);
   EXPECT_EQ(w.g.serpents.serpent_row[0], 8) << "the nest entry still sets it up for the next level";
 }
