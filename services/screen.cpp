@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: MIT
+#include <cstring>
+
 #include "services/services.h"
 
 namespace {
 
 enum class Edge { none, first, last };
 
+// Most sprites are two or three bytes wide: copies of a known size compile to plain moves.
+void copy_row(std::uint8_t* to, const std::uint8_t* from, int width) {
+  switch (width) {
+    case 1: *to = *from; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 3: std::memcpy(to, from, 3); break;
+    case 4: std::memcpy(to, from, 4); break;
+    default: std::memcpy(to, from, std::size_t(width));
+  }
+}
+
 void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
   int rows = sprite[0];
   int width = sprite[1];
   const std::uint8_t* p = sprite + 2;
   std::uint16_t s = offset;
-  for (int r = 0; r < rows; ++r) {
-    for (int j = 0; j < width; ++j) {
-      std::uint8_t& b = m.vram(unsigned(s + j));
-      bool or_it = (merge == Edge::first && j == 0) || (merge == Edge::last && j == width - 1);
-      b = or_it ? std::uint8_t(b | *p) : *p;
-      ++p;
-    }
+  for (int r = 0; r < rows; ++r, p += width) {
+    // The byte that is merged keeps what was under it; the rest of the row is copied whole.
+    int edge = merge == Edge::first ? 0 : merge == Edge::last ? width - 1 : -1;
+    std::uint8_t under = edge >= 0 ? m.vram(unsigned(s + edge)) : 0;
+    unsigned start = s & (SCREEN_BYTES - 1);
+    if (start + unsigned(width) <= SCREEN_BYTES)
+      copy_row(&m.vram(start), p, width);
+    else  // the row runs past the end of screen memory and wraps to its start
+      for (int j = 0; j < width; ++j) m.vram(start + unsigned(j)) = p[j];
+    if (edge >= 0) m.vram(unsigned(s + edge)) = std::uint8_t(under | p[edge]);
     // The bank is told by the offset just past the row, as the original loop tested it.
     std::uint16_t after = std::uint16_t(s + width);
     s = std::uint16_t((after & 0x2000) ? s - 0x1FB0 : s + 0x2000);

@@ -110,6 +110,55 @@ TEST(Speaker, RenderingInChunksGivesTheSameSamples) {
   EXPECT_EQ(a, b);
 }
 
+// The exact box average of the ideal square wave (high first), over slices of `pace` / RATE s
+// of emulated time, through the same cone: what the speaker must play at that pace.
+std::vector<float> ideal(std::uint16_t divisor, double length_ns, double pace, std::size_t n) {
+  double half = divisor / 2.0 / Speaker::PIT_HZ * 1e9;
+  auto high_until = [&](double t) {
+    t = std::clamp(t, 0.0, length_ns);
+    double periods = std::floor(t / (2 * half));
+    return periods * half + std::min(t - periods * 2 * half, half);
+  };
+  double slice = pace * 1e9 / Speaker::RATE, x_prev = 0, y = 0;
+  std::vector<float> out;
+  for (std::size_t k = 0; k < n; ++k) {
+    double x = (high_until((k + 1) * slice) - high_until(k * slice)) / slice;
+    y = x - x_prev + 0.995 * y;
+    x_prev = x;
+    out.push_back(float(2 * Speaker::LEVEL * y));
+  }
+  return out;
+}
+
+TEST(Speaker, AtAnyPaceEachSampleAveragesItsSliceOfTheWave) {
+  // Anything the pace added to the sound (aliases of a resampling, a drifting clock, a lost
+  // sample) shows as a difference from the exact rendering; it must stay 60 dB below the tone.
+  struct Case {
+    std::uint16_t divisor;
+    double pace;
+  } cases[] = {{2711, 1}, {2711, 2}, {5635, 2}, {1193, 2}, {3001, 3}, {4000, 0.5}};
+  for (const Case& c : cases) {
+    Speaker s;
+    s.set_pace(c.pace);
+    double length = 0.8e9;  // emulated ns
+    s.tone(0, c.divisor, std::uint64_t(length));
+    std::vector<float> got;
+    for (std::uint64_t t = 0; t < 1'000'000'000; t += 7'777'777) s.render(t, got);
+    s.render(1'000'000'000, got);
+    std::size_t n = std::size_t(1.0 / c.pace * Speaker::RATE);
+    ASSERT_NEAR(double(got.size()), double(n), 1.0) << c.divisor << " at " << c.pace;
+    auto want = ideal(c.divisor, length, c.pace, got.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < got.size(); ++k)
+      worst = std::max(worst, double(std::abs(got[k] - want[k])));
+    EXPECT_LT(worst, 1e-3 * Speaker::LEVEL) << c.divisor << " at " << c.pace;
+    // And it plays at the paced pitch.
+    double hz = crossings(got, 0, std::size_t(0.7 / c.pace * Speaker::RATE)) / 2.0 / (0.7 / c.pace);
+    EXPECT_NEAR(hz, Speaker::PIT_HZ / c.divisor * c.pace,
+                0.01 * Speaker::PIT_HZ / c.divisor * c.pace);
+  }
+}
+
 TEST(Speaker, TheWavFileHoldsWhatTheMachinePlayed) {
   std::string path = temp_path("tone.wav");
   {
