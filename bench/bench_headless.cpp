@@ -39,9 +39,7 @@ void BM_HeadlessHour(benchmark::State& state, const char* output) {
       benchmark::Counter(RUN_S * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_HeadlessHour, no_output, "")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HeadlessHour, trace, "--trace")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HeadlessHour, trace, "--trace")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_HeadlessHour, wav, "--wav")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

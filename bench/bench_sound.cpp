@@ -26,9 +26,9 @@ void BM_SpeakerSecond(benchmark::State& state) {
     speaker.render(t, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      double(state.iterations()) * Speaker::RATE,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * Speaker::RATE,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpeakerSecond)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

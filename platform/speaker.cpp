@@ -95,9 +95,10 @@ void Speaker::render_steady(std::uint64_t last, float* out) {
     for (; sample_ < last; ++sample_) {
       double next = 0.995 * y;  // x - x_prev is +0, and adding it changes nothing
       if (next == y) {
+        // A cone at rest plays zeros (which render has already put there); a sign of zero is
+        // no sound.
         float v = output(y);
-        if (v != 0 || std::signbit(v))
-          std::fill(out, out + (last - sample_), v);  // else: resize's zeros
+        if (v != 0) std::fill(out, out + (last - sample_), v);
         sample_ = last;
         break;
       }

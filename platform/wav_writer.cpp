@@ -42,8 +42,17 @@ WavWriter::~WavWriter() { close(); }
 
 void WavWriter::write(const std::vector<float>& samples) {
   if (!file_) return;
-  pcm_.resize(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
+  const std::size_t n = samples.size();
+  pcm_.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    // Much of a long run is silence: four zeros at a time are passed over.
+    if (std::uint64_t pair[2]; i % 4 == 0 && i + 4 <= n) {
+      std::memcpy(pair, &samples[i], sizeof pair);
+      if ((pair[0] | pair[1]) == 0) {
+        i += 3;
+        continue;
+      }
+    }
     // Rounded half away from zero; the sum is exact in double, so this is lround's result.
     double v = std::min(std::max(samples[i], -1.0f), 1.0f) * 32767.0f;
     auto q = std::int16_t(std::int32_t(v + std::copysign(0.5, v)));
