@@ -6,8 +6,6 @@
 #include <limits>
 
 namespace {
-// Two tones closer than this count as joined: the code between them is a few instructions.
-constexpr double JOIN_NS = 1000.0;
 constexpr double NEVER = std::numeric_limits<double>::infinity();
 }  // namespace
 
@@ -43,25 +41,18 @@ double Speaker::integrate(double to) {
     area += level_ * (event - t_);
     t_ = event;
     if (!on_) {
+      // Each tone programs the timer afresh: its output starts high, with a fresh count.
       on_ = true;
-      level_ = 1;  // the timer's output starts high when the gate opens
+      level_ = 1;
       half_ = tones_.front().half;
       next_flip_ = t_ + half_;
     } else if (tones_.front().end <= next_flip_) {
+      // The tone is over: the speaker is off until the next tone begins, even at this instant.
       tones_.pop_front();
-      if (!tones_.empty() && tones_.front().start - t_ < JOIN_NS) {
-        pending_half_ = tones_.front().half;  // joined: the wave runs on
-      } else {
-        on_ = false;
-        level_ = 0;
-        pending_half_ = 0;
-      }
+      on_ = false;
+      level_ = 0;
     } else {
       level_ ^= 1;
-      if (pending_half_ > 0) {
-        half_ = pending_half_;
-        pending_half_ = 0;
-      }
       next_flip_ += half_;
     }
   }

@@ -2,8 +2,8 @@
 // The one-bit speaker as a timeline of tones in emulated time, turned into samples the way the
 // speaker sounds: the square wave is averaged over each sample's time slice (a box integral,
 // band-limited enough that an ultrasonic divisor settles at half level), then a DC blocker
-// stands for the cone. A tone that starts where the previous one ended keeps the wave running;
-// its divisor takes over at the next half-cycle, so melodies join without gaps or pops.
+// stands for the cone. Every tone starts the timer afresh at its own start time, output high;
+// between tones the speaker is off, so nothing of one tone's phase reaches the next.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +60,7 @@ class Speaker {
   bool on_ = false;           // the timer drives the speaker
   int level_ = 0;             // 0 or 1
   double next_flip_ = 0;
-  double half_ = 0;                 // half-cycle in force until the next flip
-  double pending_half_ = 0;         // half-cycle of a joined tone, taken at the next flip
+  double half_ = 0;                 // half-cycle of the tone sounding
   double x_prev_ = 0, y_prev_ = 0;  // DC blocker
   // Pace: sample pace_sample_ + k ends at pace_ns_ + (k + 1) slices of pace_ / RATE s.
   double pace_ = 1;
