@@ -101,7 +101,9 @@ TEST(TuneTiming, EveryNoteStartsHighAtItsTimeAndLastsItsLength) {
       for (int i = 0; i < 8; ++i) {
         double s = double(starts[std::size_t(i)]);
         double e = s + double(tune.notes[i].units) * double(cost::TONE_UNIT);
-        auto high = [&](double u) { return high_time(tune.notes[i].divisor, std::clamp(u, s, e) - s); };
+        auto high = [&](double u) {
+          return high_time(tune.notes[i].divisor, std::clamp(u, s, e) - s);
+        };
         want += (high(b) - high(a)) / SAMPLE_NS;
       }
       off = std::abs(x[k] - want), at = k;
@@ -109,8 +111,8 @@ TEST(TuneTiming, EveryNoteStartsHighAtItsTimeAndLastsItsLength) {
     int note = 0;
     while (note < 7 && double(starts[std::size_t(note + 1)]) <= double(at + 1) * SAMPLE_NS) ++note;
     EXPECT_LT(off, 0.02) << tune.name << ": first at sample " << at << ", in note " << note
-                           << " (from sample " << double(starts[std::size_t(note)]) / SAMPLE_NS
-                           << "), the level is off by " << off;
+                         << " (from sample " << double(starts[std::size_t(note)]) / SAMPLE_NS
+                         << "), the level is off by " << off;
   }
 }
 
