@@ -43,13 +43,14 @@ WavWriter::~WavWriter() { close(); }
 void WavWriter::write(const std::vector<float>& samples) {
   if (!file_) return;
   const std::size_t n = samples.size();
-  pcm_.assign(n, 0);
-  for (std::size_t i = 0; i < n; ++i) {
+  pcm_.resize(n);
+  for (std::size_t i = 0; i < n;) {
     // Much of a long run is silence: four zeros at a time are passed over.
-    if (std::uint64_t pair[2]; i % 4 == 0 && i + 4 <= n) {
-      std::memcpy(pair, &samples[i], sizeof pair);
-      if ((pair[0] | pair[1]) == 0) {
-        i += 3;
+    if (std::uint64_t four[2]; i + 4 <= n) {
+      std::memcpy(four, &samples[i], sizeof four);
+      if ((four[0] | four[1]) == 0) {
+        std::memset(&pcm_[i], 0, 4 * sizeof pcm_[0]);
+        i += 4;
         continue;
       }
     }
@@ -58,7 +59,7 @@ void WavWriter::write(const std::vector<float>& samples) {
     auto q = std::int16_t(std::int32_t(v + std::copysign(0.5, v)));
     if constexpr (std::endian::native == std::endian::big)
       q = std::int16_t(std::uint16_t(q) << 8 | std::uint16_t(q) >> 8);
-    pcm_[i] = q;
+    pcm_[i++] = q;
   }
   if (std::fwrite(pcm_.data(), 2, pcm_.size(), file_) != pcm_.size()) failed_ = true;
   samples_ += std::uint32_t(samples.size());
