@@ -83,6 +83,9 @@ class Machine {
   // (advances the emulated clock) for the whole tone.
   void tone(std::uint16_t divisor, std::uint32_t units);
   Speaker& speaker() { return speaker_; }
+  // A backend that plays in real time at --speed X renders each sample from X / RATE s of
+  // emulated time (Speaker::set_pace): the samples come at the device's rate, unresampled.
+  void set_sound_pace(double speed) { speaker_.set_pace(speed); }
   // Every tone is also appended here when set.
   void set_tone_log(std::vector<ToneEvent>* log) { tone_log_ = log; }
 

@@ -2,8 +2,8 @@
 // The one-bit speaker as a timeline of tones in emulated time, turned into samples the way the
 // speaker sounds: the square wave is averaged over each sample's time slice (a box integral,
 // band-limited enough that an ultrasonic divisor settles at half level), then a DC blocker
-// stands for the cone. A tone that starts where the previous one ended keeps the wave running;
-// its divisor takes over at the next half-cycle, so melodies join without gaps or pops.
+// stands for the cone. Every tone starts the timer afresh at its own start time, output high;
+// between tones the speaker is off, so nothing of one tone's phase reaches the next.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ class Speaker {
   // Adds a tone; tones come in time order and never overlap. Divisor 0 counts as 65 536.
   void tone(std::uint64_t start_ns, std::uint16_t divisor, std::uint64_t length_ns);
 
+  // From the next sample on, each sample covers `speed` / RATE s of emulated time: played at
+  // RATE, the sound keeps pace with an emulated clock running `speed` times real time, with
+  // no resampling. 1 (the default) is the original's pace.
+  void set_pace(double speed);
+
   // Appends every whole sample that ends at or before `until_ns` (values in -1..1).
   void render(std::uint64_t until_ns, std::vector<float>& out);
 
@@ -32,6 +37,22 @@ class Speaker {
   };
   // Integrates the speaker level from t_ to `to`, returning the area (level x ns).
   double integrate(double to);
+  // The next moment the level can change: a flip, the end of a tone, or a tone's start.
+  double next_event() const;
+  // Where sample k ends, in emulated ns.
+  double sample_end(std::uint64_t k) const;
+  // The first sample from sample_ on whose end is at or past t.
+  std::uint64_t first_ending_at(double t) const;
+  // Samples from sample_ to `last` (exclusive) in which the level stays as it is.
+  void render_steady(std::uint64_t last, float* out);
+  // The cone and the output level, one sample of average level x.
+  float cone(double x) {
+    double y = x - x_prev_ + 0.995 * y_prev_;
+    x_prev_ = x;
+    y_prev_ = y;
+    return output(y);
+  }
+  static float output(double y);
 
   std::deque<Tone> tones_;
   std::uint64_t sample_ = 0;  // next sample to render
@@ -39,7 +60,11 @@ class Speaker {
   bool on_ = false;           // the timer drives the speaker
   int level_ = 0;             // 0 or 1
   double next_flip_ = 0;
-  double half_ = 0;                 // half-cycle in force until the next flip
-  double pending_half_ = 0;         // half-cycle of a joined tone, taken at the next flip
+  double half_ = 0;                 // half-cycle of the tone sounding
   double x_prev_ = 0, y_prev_ = 0;  // DC blocker
+  // Pace: sample pace_sample_ + k ends at pace_ns_ + (k + 1) slices of pace_ / RATE s.
+  double pace_ = 1;
+  double slice_ns_ = 1e9 / RATE;
+  std::uint64_t pace_sample_ = 0;
+  double pace_ns_ = 0;
 };

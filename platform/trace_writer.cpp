@@ -8,11 +8,10 @@ TraceWriter::TraceWriter(const std::string& path) {
 
 TraceWriter::~TraceWriter() { close(); }
 
-void TraceWriter::line(std::string_view text) {
-  if (!file_) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fputc('\n', file_) == EOF)
-    failed_ = true;
+void TraceWriter::end_line() {
+  next_ += '\n';
+  if (file_ && std::fwrite(next_.data(), 1, next_.size(), file_) != next_.size()) failed_ = true;
+  next_.clear();
 }
 
 bool TraceWriter::close() {

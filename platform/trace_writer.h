@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 class TraceWriter {
  public:
@@ -13,10 +12,13 @@ class TraceWriter {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
   bool ok() const { return file_ != nullptr; }
-  void line(std::string_view text);
+  // The line being built; end_line writes it and empties it, keeping its memory for the next.
+  std::string& next_line() { return next_; }
+  void end_line();
   bool close();
 
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  std::string next_;
 };

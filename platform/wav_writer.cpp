@@ -2,6 +2,7 @@
 #include "platform/wav_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -41,12 +42,26 @@ WavWriter::~WavWriter() { close(); }
 
 void WavWriter::write(const std::vector<float>& samples) {
   if (!file_) return;
-  std::vector<std::uint8_t> bytes(samples.size() * 2);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    long v = std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
-    put16(&bytes[2 * i], std::uint16_t(std::int16_t(v)));
+  const std::size_t n = samples.size();
+  pcm_.resize(n);
+  for (std::size_t i = 0; i < n;) {
+    // Much of a long run is silence: four zeros at a time are passed over.
+    if (std::uint64_t four[2]; i + 4 <= n) {
+      std::memcpy(four, &samples[i], sizeof four);
+      if ((four[0] | four[1]) == 0) {
+        std::memset(&pcm_[i], 0, 4 * sizeof pcm_[0]);
+        i += 4;
+        continue;
+      }
+    }
+    // Rounded half away from zero; the sum is exact in double, so this is lround's result.
+    double v = std::min(std::max(samples[i], -1.0f), 1.0f) * 32767.0f;
+    auto q = std::int16_t(std::int32_t(v + std::copysign(0.5, v)));
+    if constexpr (std::endian::native == std::endian::big)
+      q = std::int16_t(std::uint16_t(q) << 8 | std::uint16_t(q) >> 8);
+    pcm_[i++] = q;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(pcm_.data(), 2, pcm_.size(), file_) != pcm_.size()) failed_ = true;
   samples_ += std::uint32_t(samples.size());
 }
 

@@ -24,6 +24,7 @@ class WavWriter {
   int rate_;
   std::uint32_t samples_ = 0;
   bool failed_ = false;
+  std::vector<std::int16_t> pcm_;  // little-endian samples, reused for every write
 };
 
 // Reads back a mono 16-bit WAV file written by WavWriter (tests and tools); empty on error.

@@ -1,25 +1,51 @@
 // SPDX-License-Identifier: MIT
+#include <cstring>
+
 #include "services/services.h"
 
 namespace {
 
 enum class Edge { none, first, last };
 
-void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
-  int rows = sprite[0];
-  int width = sprite[1];
-  const std::uint8_t* p = sprite + 2;
-  std::uint16_t s = offset;
-  for (int r = 0; r < rows; ++r) {
-    for (int j = 0; j < width; ++j) {
-      std::uint8_t& b = m.vram(unsigned(s + j));
-      bool or_it = (merge == Edge::first && j == 0) || (merge == Edge::last && j == width - 1);
-      b = or_it ? std::uint8_t(b | *p) : *p;
-      ++p;
-    }
+// The rows of a sprite, `width` bytes each (W when it is known at compile time: most sprites
+// are two or three bytes wide, and copies of a known size compile to plain moves). Each row is
+// copied whole; only the merged edge byte keeps what was under it.
+template <int W, bool MERGE>
+void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int rows, int width,
+               int edge) {
+  if constexpr (W > 0) width = W;
+  constexpr unsigned WRAP = SCREEN_BYTES - 1;
+  for (int r = 0; r < rows; ++r, p += width) {
+    unsigned start = s & WRAP;
+    std::uint8_t under = MERGE ? screen[(start + unsigned(edge)) & WRAP] : 0;
+    if (start + unsigned(width) <= SCREEN_BYTES)
+      std::memcpy(screen + start, p, std::size_t(width));
+    else  // the row runs past the end of screen memory and wraps to its start
+      for (int j = 0; j < width; ++j) screen[(start + unsigned(j)) & WRAP] = p[j];
+    if (MERGE) screen[(start + unsigned(edge)) & WRAP] = std::uint8_t(under | p[edge]);
     // The bank is told by the offset just past the row, as the original loop tested it.
     std::uint16_t after = std::uint16_t(s + width);
     s = std::uint16_t((after & 0x2000) ? s - 0x1FB0 : s + 0x2000);
+  }
+}
+
+void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
+  int rows = sprite[0];
+  int width = sprite[1];
+  int edge = merge == Edge::first ? 0 : merge == Edge::last ? width - 1 : -1;
+  std::uint8_t* screen = &m.vram(0);
+  auto rows_of = [&]<int W>() {
+    if (edge >= 0)
+      blit_rows<W, true>(screen, sprite + 2, offset, rows, width, edge);
+    else
+      blit_rows<W, false>(screen, sprite + 2, offset, rows, width, edge);
+  };
+  switch (width) {
+    case 1: rows_of.operator()<1>(); break;
+    case 2: rows_of.operator()<2>(); break;
+    case 3: rows_of.operator()<3>(); break;
+    case 4: rows_of.operator()<4>(); break;
+    default: rows_of.operator()<0>();
   }
   m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
 }

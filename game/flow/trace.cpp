@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// --trace: one JSON object a tick, written when the tick has ended.
-#include <cstdio>
+// --trace: one JSON object a tick, written when the tick has ended. A run writes hundreds of
+// thousands of lines, so each is built with to_chars in the writer's reused buffer.
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "game/game.h"
@@ -8,57 +10,94 @@
 
 namespace {
 
-// A direction byte as a one-letter JSON string.
-void put_dir(std::string& out, std::uint8_t d) {
-  char buf[16];
-  if (d >= 0x20 && d < 0x7F && d != '"' && d != '\\')
-    std::snprintf(buf, sizeof buf, "\"%c\"", d);
-  else
-    std::snprintf(buf, sizeof buf, "\"\\u%04x\"", d);
-  out += buf;
-}
+// Writes straight into the line's memory: a line is at most about 2 000 characters (fixed
+// keys, about a hundred numbers of at most 20 digits), well inside the room it is given.
+class Line {
+ public:
+  static constexpr std::size_t ROOM = 4096;
+  explicit Line(std::string& out) : out_(out) {
+    out_.resize(ROOM);
+    p_ = out_.data();
+  }
+  ~Line() { out_.resize(std::size_t(p_ - out_.data())); }
+  template <std::size_t N>
+  Line& text(const char (&t)[N]) {
+    std::memcpy(p_, t, N - 1);
+    p_ += N - 1;
+    return *this;
+  }
+  Line& num(long long v) {
+    p_ = std::to_chars(p_, out_.data() + ROOM, v).ptr;
+    return *this;
+  }
+  // Nine digits with leading zeros: the fraction of a second.
+  Line& nine_digits(unsigned long long v) {
+    for (int i = 8; i >= 0; --i, v /= 10) p_[i] = char('0' + v % 10);
+    p_ += 9;
+    return *this;
+  }
+  // A direction byte as a one-letter JSON string.
+  Line& dir(std::uint8_t d) {
+    if (d >= 0x20 && d < 0x7F && d != '"' && d != '\\') {
+      *p_++ = '"';
+      *p_++ = char(d);
+      *p_++ = '"';
+    } else {
+      constexpr char HEX[] = "0123456789abcdef";
+      text("\"\\u00");
+      *p_++ = HEX[d >> 4];
+      *p_++ = HEX[d & 15];
+      *p_++ = '"';
+    }
+    return *this;
+  }
 
-template <typename... Args>
-void put(std::string& out, const char* format, Args... args) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, format, args...);
-  out += buf;
+ private:
+  std::string& out_;
+  char* p_;
+};
+
+void format_tick(const Game& g, std::string& out) {
+  const GameState& s = g.state;
+  const SerpentTable& t = g.serpents;
+  Line o(out);
+  std::uint64_t ns = g.m.now_ns();
+  o.text("{\"tick\":").num((long long)g.ticks);
+  o.text(",\"t\":").num((long long)(ns / 1'000'000'000ULL)).text(".");
+  o.nine_digits(ns % 1'000'000'000ULL);
+  o.text(",\"attract_mode\":").num(s.attract_mode).text(",\"level_number\":").num(s.level());
+  o.text(",\"maze_number\":").num(s.maze_number);
+  o.text(",\"score\":").num(long(s.score_ten_thousands) * 10000L + s.score_units);
+  o.text(",\"serpents_left\":").num(s.serpents_left);
+  o.text(",\"live_enemy_count\":").num(s.live_enemy_count);
+  o.text(",\"enemy_clock\":").num(s.enemy_clock).text(",\"move_count\":").num(s.move_count);
+  o.text(",\"entry_countdown\":").num(s.entry_countdown);
+  o.text(",\"delay_adjust\":").num(s.delay_adjust).text(",\"sound_on\":").num(s.sound_on);
+  o.text(",\"colour_set_flag\":").num(s.colour_set_flag).text(",\"serpents\":[");
+  for (std::size_t i = 0; i < SERPENT_COUNT; ++i) {
+    if (i) o.text(",");
+    o.text("{\"alive\":").num(t.serpent_alive[i]);
+    o.text(",\"dying\":").num(t.serpent_dying[i]).text(",\"length\":").num(t.serpent_length[i]);
+    o.text(",\"col\":").num(t.serpent_col[i]).text(",\"row\":").num(t.serpent_row[i]);
+    o.text(",\"x\":").num(t.serpent_x[i]).text(",\"y\":").num(t.serpent_y[i]);
+    o.text(",\"dir\":").dir(t.serpent_dir[i]).text("}");
+  }
+  o.text("],\"eggs\":[");
+  for (std::size_t i = 0; i < SERPENT_COUNT; ++i) {
+    if (i) o.text(",");
+    o.text("{\"present\":").num(g.eggs.egg_present[i]);
+    o.text(",\"cell\":").num(g.eggs.egg_cell[i]).text("}");
+  }
+  const Frog& f = g.frog;
+  o.text("],\"frog\":{\"col\":").num(f.frog_col).text(",\"row\":").num(f.frog_row);
+  o.text(",\"visible\":").num(f.frog_visible).text(",\"in_maze\":").num(f.frog_in_maze);
+  o.text(",\"busy\":").num(f.frog_busy).text("}}");
 }
 
 }  // namespace
 
 void write_trace(Game& g) {
   if (!g.trace) return;
-  const GameState& s = g.state;
-  const SerpentTable& t = g.serpents;
-  std::string out;
-  out.reserve(1400);
-  std::uint64_t ns = g.m.now_ns();
-  put(out, "{\"tick\":%llu,\"t\":%llu.%09llu", static_cast<unsigned long long>(g.ticks),
-      static_cast<unsigned long long>(ns / 1'000'000'000ULL),
-      static_cast<unsigned long long>(ns % 1'000'000'000ULL));
-  put(out, ",\"attract_mode\":%d,\"level_number\":%d,\"maze_number\":%d", s.attract_mode, s.level(),
-      s.maze_number);
-  put(out, ",\"score\":%ld,\"serpents_left\":%d,\"live_enemy_count\":%d",
-      long(s.score_ten_thousands) * 10000L + s.score_units, s.serpents_left, s.live_enemy_count);
-  put(out, ",\"enemy_clock\":%d,\"move_count\":%d,\"entry_countdown\":%d,\"delay_adjust\":%d",
-      s.enemy_clock, s.move_count, s.entry_countdown, s.delay_adjust);
-  put(out, ",\"sound_on\":%d,\"colour_set_flag\":%d,\"serpents\":[", s.sound_on, s.colour_set_flag);
-  for (int i = 0; i < SERPENT_COUNT; ++i) {
-    put(out,
-        "%s{\"alive\":%d,\"dying\":%d,\"length\":%d,\"col\":%d,\"row\":%d,\"x\":%d,\"y\":%d,"
-        "\"dir\":",
-        i ? "," : "", t.serpent_alive[i], t.serpent_dying[i], t.serpent_length[i], t.serpent_col[i],
-        t.serpent_row[i], t.serpent_x[i], t.serpent_y[i]);
-    put_dir(out, t.serpent_dir[i]);
-    out += "}";
-  }
-  out += "],\"eggs\":[";
-  for (int i = 0; i < SERPENT_COUNT; ++i)
-    put(out, "%s{\"present\":%d,\"cell\":%d}", i ? "," : "", g.eggs.egg_present[i],
-        g.eggs.egg_cell[i]);
-  const Frog& f = g.frog;
-  put(out, "],\"frog\":{\"col\":%d,\"row\":%d,\"visible\":%d,\"in_maze\":%d,\"busy\":%d}}",
-      f.frog_col, f.frog_row, f.frog_visible, f.frog_in_maze, f.frog_busy);
-  g.trace->line(out);
+  format_tick(g, g.trace->next_line());
+  g.trace->end_line();
 }

@@ -9,11 +9,13 @@
 #include "platform/machine.h"
 #include "platform/speaker.h"
 #include "platform/wav_writer.h"
+#include "services/services.h"
 #include "support/test_support.h"
 
 namespace {
 
 constexpr std::uint64_t UNIT = cost::TONE_UNIT;
+constexpr std::uint64_t MS = 1'000'000;
 
 std::vector<float> render(Speaker& s, double seconds) {
   std::vector<float> out;
@@ -57,30 +59,6 @@ TEST(Speaker, SilenceIsZero) {
   for (float v : x) EXPECT_EQ(v, 0.0f);
 }
 
-TEST(Speaker, TonesThatFollowOneAnotherJoinWithoutAGap) {
-  // The same divisor in two tones sounds exactly like one tone of both lengths.
-  Speaker one, two;
-  one.tone(0, 3000, 300 * UNIT);
-  two.tone(0, 3000, 120 * UNIT);
-  two.tone(120 * UNIT, 3000, 180 * UNIT);
-  EXPECT_EQ(render(one, 0.2), render(two, 0.2));
-
-  // A new divisor takes over at the next half-cycle: no half-cycle at the join is shorter
-  // than the shorter of the two.
-  Speaker s;
-  s.tone(0, 4000, 100 * UNIT);
-  s.tone(100 * UNIT, 2500, 100 * UNIT);
-  auto x = render(s, 0.09);
-  std::vector<std::size_t> edges;
-  for (std::size_t i = 1; i < x.size(); ++i)  // an edge may be spread over two samples
-    if (std::abs(x[i] - x[i - 1]) > 0.3f && (edges.empty() || edges.back() + 2 < i))
-      edges.push_back(i);
-  ASSERT_GT(edges.size(), 20u);
-  double shortest_half = 2500 / 2.0 / Speaker::PIT_HZ * Speaker::RATE;  // in samples
-  for (std::size_t i = 1; i < edges.size(); ++i)
-    EXPECT_GE(double(edges[i] - edges[i - 1]), std::floor(shortest_half) - 1) << i;
-}
-
 TEST(Speaker, AOneUnitUltrasonicPulseIsAClick) {
   Speaker s;
   s.tone(10'000'000, 5, 1 * UNIT);  // the beat's shortest divisor
@@ -108,6 +86,102 @@ TEST(Speaker, RenderingInChunksGivesTheSameSamples) {
   for (std::uint64_t t = 0; t <= 60'000'000; t += 777'777) parts.render(t, b);
   parts.render(60'000'000, b);
   EXPECT_EQ(a, b);
+}
+
+struct Played {
+  std::uint64_t start_ns;
+  std::uint16_t divisor;
+  std::uint64_t length_ns;
+};
+
+// What the speaker must play, worked out another way: the exact average level over each slice
+// of `pace` / RATE s of emulated time, every tone a square wave that starts high at its own
+// start, then the same cone.
+std::vector<float> ideal(const std::vector<Played>& tones, double pace, std::size_t n) {
+  auto high_time = [](const Played& p, double t) {  // how long tone p has been high by time t
+    double half = p.divisor / 2.0 / Speaker::PIT_HZ * 1e9;
+    t = std::clamp(t - double(p.start_ns), 0.0, double(p.length_ns));
+    double periods = std::floor(t / (2 * half));
+    return periods * half + std::min(t - periods * 2 * half, half);
+  };
+  double slice = pace * 1e9 / Speaker::RATE, x_prev = 0, y = 0;
+  std::vector<float> out;
+  for (std::size_t k = 0; k < n; ++k) {
+    double x = 0;
+    for (const Played& p : tones) x += high_time(p, (k + 1) * slice) - high_time(p, k * slice);
+    x /= slice;
+    y = x - x_prev + 0.995 * y;
+    x_prev = x;
+    out.push_back(float(2 * Speaker::LEVEL * y));
+  }
+  return out;
+}
+
+TEST(Speaker, EveryToneStartsTheWaveAfreshAtAnyPace) {
+  // A tone's phase carried into the next, a late start, a drifting clock or the aliases of a
+  // resampling all show as a difference from the ideal; it must stay 60 dB below the tone.
+  struct Case {
+    const char* what;
+    std::vector<Played> tones;
+    double pace;
+  } cases[] = {
+      {"a steady tone", {{0, 2711, 800 * MS}}, 1},
+      {"the same at twice the pace", {{0, 2711, 800 * MS}}, 2},
+      {"a low tone at twice the pace", {{0, 5635, 800 * MS}}, 2},
+      {"a high tone at twice the pace", {{0, 1193, 800 * MS}}, 2},
+      {"three times the pace", {{0, 3001, 800 * MS}}, 3},
+      {"half the pace", {{0, 4000, 800 * MS}}, 0.5},
+      // Neither half-cycle divides the first tone's 45 ms: the second starts mid-wave.
+      {"back to back", {{0, 4000, 100 * UNIT}, {100 * UNIT, 2500, 100 * UNIT}}, 1},
+      {"back to back at twice the pace",
+       {{0, 4000, 100 * UNIT}, {100 * UNIT, 2500, 100 * UNIT}},
+       2},
+      {"one divisor twice", {{0, 3000, 120 * UNIT}, {120 * UNIT, 3000, 180 * UNIT}}, 1},
+      {"a tone after silence", {{10 * MS, 3000, 50 * UNIT}}, 1},
+      {"a click, then a tone", {{0, 5, 1 * UNIT}, {1 * UNIT, 2711, 100 * UNIT}}, 1},
+  };
+  for (const Case& c : cases) {
+    Speaker s;
+    s.set_pace(c.pace);
+    for (const Played& p : c.tones) s.tone(p.start_ns, p.divisor, p.length_ns);
+    std::vector<float> got;
+    for (std::uint64_t t = 0; t < 1000 * MS; t += 7'777'777) s.render(t, got);
+    s.render(1000 * MS, got);
+    ASSERT_NEAR(double(got.size()), 1.0 / c.pace * Speaker::RATE, 1.0) << c.what;
+    auto want = ideal(c.tones, c.pace, got.size());
+    std::size_t worst = 0;
+    for (std::size_t k = 0; k < got.size(); ++k)
+      if (std::abs(got[k] - want[k]) > std::abs(got[worst] - want[worst])) worst = k;
+    EXPECT_LT(std::abs(got[worst] - want[worst]), 1e-3 * Speaker::LEVEL)
+        << c.what << ": sample " << worst << " is " << got[worst] << ", not " << want[worst];
+    if (c.tones.size() == 1 && c.tones[0].start_ns == 0) {  // and at the paced pitch
+      double seconds = 0.7 / c.pace, hz = Speaker::PIT_HZ / c.tones[0].divisor * c.pace;
+      EXPECT_NEAR(crossings(got, 0, std::size_t(seconds * Speaker::RATE)) / 2.0 / seconds, hz,
+                  0.01 * hz)
+          << c.what;
+    }
+  }
+}
+
+TEST(Speaker, AToneOfNoUnitsLasts65536Units) {
+  std::string path = temp_path("long.wav");
+  {
+    WavWriter wav(path, Speaker::RATE);
+    TestMachine m;
+    m.set_wav_sink(&wav);
+    sound_tone(m, 0, 2711);
+    m.charge(100 * MS);
+    m.flush_sound();
+    m.set_wav_sink(nullptr);
+    ASSERT_TRUE(wav.close());
+  }
+  auto w = read_wav(path);
+  std::vector<float> x(w.begin(), w.end());
+  auto at = [](double seconds) { return std::size_t(seconds * Speaker::RATE); };
+  double end = 65536 * double(UNIT) / 1e9;  // 29.49 s
+  EXPECT_GT(crossings(x, at(end - 0.05), at(end - 0.001)), 40);
+  // Then the cone comes to rest.
+  for (std::size_t k = at(end + 0.05); k < x.size(); ++k) ASSERT_LT(std::abs(x[k]), 30.0f) << k;
 }
 
 TEST(Speaker, TheWavFileHoldsWhatTheMachinePlayed) {

@@ -78,6 +78,41 @@ TEST(Blit, OrEdgesMergeOnlyTheirByte) {
   EXPECT_EQ(m.screen()[2], 0xFF);
 }
 
+// Whole-row copying against the rule byte by byte: random sprites at random offsets over
+// random screens, many of them wrapping past 0x3FFF, in each of the three modes.
+TEST(Blit, WholeRowsMatchTheByteByByteRule) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  void (*const modes[])(Machine&, Sprite, std::uint16_t) = {blit_copy, blit_or_first, blit_or_last};
+  for (int n = 0; n < 300; ++n) {
+    int rows = 1 + int(next() % 12), width = 1 + int(next() % (n % 5 == 0 ? 255 : 6));
+    std::vector<std::uint8_t> sprite = {std::uint8_t(rows), std::uint8_t(width)};
+    for (int i = 0; i < rows * width; ++i) sprite.push_back(std::uint8_t(next()));
+    auto offset = std::uint16_t(n % 3 == 0 ? 0x3FFF - next() % 300 : next());
+    int mode = n % 3;
+    TestMachine m;
+    std::array<std::uint8_t, SCREEN_BYTES> expect;
+    for (int i = 0; i < SCREEN_BYTES; ++i)
+      expect[std::size_t(i)] = m.vram(unsigned(i)) = std::uint8_t(next());
+    std::uint16_t s = offset;
+    const std::uint8_t* p = sprite.data() + 2;
+    for (int r = 0; r < rows; ++r) {
+      for (int j = 0; j < width; ++j, ++p) {
+        std::uint8_t& b = expect[(s + j) & (SCREEN_BYTES - 1)];
+        bool merged = (mode == 1 && j == 0) || (mode == 2 && j == width - 1);
+        b = merged ? std::uint8_t(b | *p) : *p;
+      }
+      s = std::uint16_t((std::uint16_t(s + width) & 0x2000) ? s - 0x1FB0 : s + 0x2000);
+    }
+    modes[mode](m, sprite.data(), offset);
+    ASSERT_EQ(m.screen(), expect) << "case " << n << ": " << rows << " rows of " << width << " at "
+                                  << offset << ", mode " << mode;
+  }
+}
+
 TEST(PlotColumn, OrsOnlyItsPixelAndEmptiesTheSource) {
   TestMachine m;
   std::array<std::uint8_t, 5> source = {0xFF, 0xAA, 0x00, 0x55, 0xFF};
