@@ -29,6 +29,11 @@ struct Options {
   bool strict_keys = false;
   bool help = false;
   bool version = false;
+  // Replays: video export and save states (docs/replays.md).
+  std::string video;
+  int video_w = 960, video_h = 720;
+  std::string save;  // game only
+  std::string load;  // game only
 };
 
 struct ProgramInfo {

@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
+class TraceDigest;
+
 class TraceWriter {
  public:
+  // An empty path keeps no file: the lines only go to the digest (save states).
   explicit TraceWriter(const std::string& path);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
@@ -15,8 +18,11 @@ class TraceWriter {
   bool ok() const { return file_ != nullptr; }
   void line(std::string_view text);
   bool close();
+  // Every line also goes into `digest` when set.
+  void set_digest(TraceDigest* digest) { digest_ = digest; }
 
  private:
+  TraceDigest* digest_ = nullptr;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// --video: the run as the display showed it, every 1/60 s of emulated time, with the speaker's
+// sound. Watches the machine through its clock and sound hooks, so headless it goes as fast as
+// the encoder allows and in the window it records what the player sees.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/video/scaled_picture.h"
+#include "platform/video/video_writer.h"
+
+// The emulated time of frame k: the first nanosecond at or after k / 60 s.
+inline std::uint64_t frame_time_ns(std::uint64_t k) {
+  return (k * 1'000'000'000ULL + VIDEO_FPS - 1) / VIDEO_FPS;
+}
+
+class VideoExport {
+ public:
+  // Starts writing the run of `m` into `path` at w x h; false with `error`, which names the
+  // file and the reason.
+  bool start(Machine& m, const std::string& path, int w, int h, bool aspect, std::string& error);
+  // The frames up to the clock's time, the last sound; then the file goes into place.
+  bool finish(std::string& error);
+
+  std::uint64_t frames() const { return next_frame_; }
+  std::string settings() const { return writer_.settings(); }
+
+ private:
+  std::uint64_t take_frames(std::uint64_t now_ns);
+
+  Machine* m_ = nullptr;
+  std::string path_;
+  bool aspect_ = true;
+  VideoWriter writer_;
+  std::vector<std::uint32_t> decoded_ = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);
+  ScaledPicture picture_;
+  std::array<std::uint8_t, SCREEN_BYTES> shown_{};
+  int shown_palette_ = -1;
+  std::uint64_t next_frame_ = 0;
+};
