@@ -47,8 +47,9 @@ std::optional<SaveState> parse_save_state(std::string_view text, std::string& er
   bool digest_ok = script->trace_sha256.size() == 2 * SHA256_DIGEST_SIZE &&
                    script->trace_sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
   if (!script->end_ns || !script->seed || !digest_ok) {
-    error = "not a save state (it needs '# seed', '# end' and '# trace-sha256' lines); a "
-            "recording replays with --keys";
+    error =
+        "not a save state (it needs '# seed', '# end' and '# trace-sha256' lines); a "
+        "recording replays with --keys";
     return std::nullopt;
   }
   SaveState s;

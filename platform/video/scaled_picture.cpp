@@ -40,8 +40,10 @@ std::vector<Tap> taps(int source, int factor, int size, bool linear) {
 std::uint32_t blend(std::uint32_t p, std::uint32_t q, int w) {
   if (w == 0 || p == q) return p;
   if (w == 256) return q;
-  std::uint32_t rb = ((p & 0xFF00FF) * std::uint32_t(256 - w) + (q & 0xFF00FF) * std::uint32_t(w)) >> 8;
-  std::uint32_t g = ((p & 0x00FF00) * std::uint32_t(256 - w) + (q & 0x00FF00) * std::uint32_t(w)) >> 8;
+  std::uint32_t rb =
+      ((p & 0xFF00FF) * std::uint32_t(256 - w) + (q & 0xFF00FF) * std::uint32_t(w)) >> 8;
+  std::uint32_t g =
+      ((p & 0x00FF00) * std::uint32_t(256 - w) + (q & 0x00FF00) * std::uint32_t(w)) >> 8;
   return (rb & 0xFF00FF) | (g & 0x00FF00);
 }
 

@@ -18,7 +18,8 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   picture_.w = w;
   picture_.h = h;
   m.add_clock_hook(frame_time_ns(0), [this](std::uint64_t now) { return take_frames(now); });
-  if (writer_.has_sound()) m.set_sound_hook([this](const std::vector<float>& s) { writer_.sound(s); });
+  if (writer_.has_sound())
+    m.set_sound_hook([this](const std::vector<float>& s) { writer_.sound(s); });
   return true;
 }
 

@@ -200,12 +200,12 @@ struct VideoWriter::Impl {
   AVAudioFifo* fifo = nullptr;
   AVFrame* picture_shape = nullptr;
   AVFrame* chunk_shape = nullptr;
-  AVFrame* last_picture = nullptr;  // kept to repeat a frame that did not change
+  AVFrame* last_picture = nullptr;      // kept to repeat a frame that did not change
   std::vector<std::uint8_t> converted;  // the resampler's output, before the encoder's chunks
   std::int64_t frames = 0;
   std::int64_t samples = 0;
   bool running = false;
-  std::mutex file_mu;  // the muxer and `failure`
+  std::mutex file_mu;   // the muxer and `failure`
   std::string failure;  // the first thing that went wrong
   std::atomic<bool> failed{false};
 
@@ -236,6 +236,9 @@ struct VideoWriter::Impl {
     int r = avcodec_send_frame(c, frame);
     if (r < 0) return fail(std::string(c->codec->name) + ": " + av_error(r));
     while ((r = avcodec_receive_packet(c, lane.packet)) >= 0) {
+      // Every picture lasts one frame, the last one too.
+      if (c->codec_type == AVMEDIA_TYPE_VIDEO && lane.packet->duration == 0)
+        lane.packet->duration = 1;
       av_packet_rescale_ts(lane.packet, c->time_base, lane.stream->time_base);
       lane.packet->stream_index = lane.stream->index;
       std::lock_guard lock(file_mu);
@@ -290,7 +293,8 @@ struct VideoWriter::Impl {
       return false;
     }
     setup(lane.codec);
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) lane.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+      lane.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = options_of(options);
     int r = avcodec_open2(lane.codec, codec, &opts);
     av_dict_free(&opts);
@@ -339,8 +343,7 @@ std::string VideoWriter::settings() const {
   return s;
 }
 
-bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate,
-                       std::string& error) {
+bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, std::string& error) {
   abandon();
   av_log_set_level(AV_LOG_ERROR);  // the encoders' reports are not ours to print
   auto p = std::make_unique<Impl>();
@@ -387,8 +390,7 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate,
             [&](AVCodecContext* c) {
               c->sample_rate = sample_rate;
               av_channel_layout_default(&c->ch_layout, 1);
-              c->sample_fmt =
-                  c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+              c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
               c->bit_rate = kind.audio_bit_rate;
               c->time_base = {1, sample_rate};
             },
