@@ -57,6 +57,7 @@ constexpr OptionDef OPTION_DEFS[] = {
     {"--font", "FILE", "the 8x8 PSF console font to use as the character set"},
     {"--video", "FILE", "write the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus), .webp"},
     {"--video-size", "WxH", "the video's picture size (default 960x720)"},
+    {"--video-from", "S", "start the video at S seconds of emulated time (default 0)"},
     {"--save", "FILE", "when the run ends, write a save state of it"},
     {"--load", "FILE", "replay a save state to its end, check it, and go on from there"},
     {"--help", nullptr, "show this help and exit"},
@@ -119,6 +120,9 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     else if (arg == "--stop-after") {
       if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
       o.stop_after_ns = std::uint64_t(std::llround(x * 1e9));
+    } else if (arg == "--video-from") {
+      if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
+      o.video_from_ns = std::uint64_t(std::llround(x * 1e9));
     } else if (arg == "--seed") {
       if (!parse_int(value.c_str(), 0, 65535, n)) return bad("a number 0..65535");
       o.seed = std::uint16_t(n);

@@ -32,8 +32,9 @@ struct Options {
   // Replays: video export and save states (docs/replays.md).
   std::string video;
   int video_w = 960, video_h = 720;
-  std::string save;  // game only
-  std::string load;  // game only
+  std::uint64_t video_from_ns = 0;  // the video starts at this emulated time
+  std::string save;                 // game only
+  std::string load;                 // game only
 };
 
 struct ProgramInfo {

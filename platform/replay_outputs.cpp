@@ -51,7 +51,8 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
   }
   if (!o.video.empty()) {
     video_ = std::make_unique<VideoExport>();
-    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, error)) return false;
+    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error))
+      return false;
   }
   return true;
 }

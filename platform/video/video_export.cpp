@@ -7,7 +7,7 @@
 #include "platform/speaker.h"
 
 bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool aspect,
-                        std::string& error) {
+                        std::uint64_t from_ns, std::string& error) {
   if (!writer_.open(path, w, h, Speaker::RATE, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
@@ -17,9 +17,21 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   aspect_ = aspect;
   picture_.w = w;
   picture_.h = h;
-  m.add_clock_hook(frame_time_ns(0), [this](std::uint64_t now) { return take_frames(now); });
+  // The first frame at or after the start, and the sound from that frame's time on.
+  first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
+  sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
+  m.add_clock_hook(frame_time_ns(next_frame_),
+                   [this](std::uint64_t now) { return take_frames(now); });
   if (writer_.has_sound())
-    m.set_sound_hook([this](const std::vector<float>& s) { writer_.sound(s); });
+    m.set_sound_hook([this](const std::vector<float>& s) {
+      if (sound_to_skip_ >= s.size()) {
+        sound_to_skip_ -= s.size();
+        return;
+      }
+      if (sound_to_skip_ == 0) return writer_.sound(s);
+      writer_.sound(std::vector<float>(s.begin() + std::ptrdiff_t(sound_to_skip_), s.end()));
+      sound_to_skip_ = 0;
+    });
   return true;
 }
 

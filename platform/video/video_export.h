@@ -20,13 +20,14 @@ inline std::uint64_t frame_time_ns(std::uint64_t k) {
 
 class VideoExport {
  public:
-  // Starts writing the run of `m` into `path` at w x h; false with `error`, which names the
-  // file and the reason.
-  bool start(Machine& m, const std::string& path, int w, int h, bool aspect, std::string& error);
+  // Starts writing the run of `m` into `path` at w x h, from the emulated time `from_ns` on;
+  // false with `error`, which names the file and the reason.
+  bool start(Machine& m, const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
+             std::string& error);
   // The frames up to the clock's time, the last sound; then the file goes into place.
   bool finish(std::string& error);
 
-  std::uint64_t frames() const { return next_frame_; }
+  std::uint64_t frames() const { return next_frame_ - first_frame_; }
   std::string settings() const { return writer_.settings(); }
 
  private:
@@ -40,5 +41,6 @@ class VideoExport {
   ScaledPicture picture_;
   std::array<std::uint8_t, SCREEN_BYTES> shown_{};
   int shown_palette_ = -1;
-  std::uint64_t next_frame_ = 0;
+  std::uint64_t first_frame_ = 0, next_frame_ = 0;
+  std::uint64_t sound_to_skip_ = 0;  // samples before the start
 };

@@ -34,23 +34,23 @@ std::string digest_in(const std::string& save) {
 
 TEST(SaveState, LoadingReachesTheSavedRunAndGoesOnFromIt) {
   const std::string save = temp_path("at30.save");
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 30 --save " + save),
-            0);
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 30 --save " + save), 0);
 
   // Loaded, replayed as a key script, and run afresh: the same trace and screen.
   const std::string t0 = temp_path("t0"), t1 = temp_path("t1"), t2 = temp_path("t2");
   const std::string d0 = temp_path("d0"), d1 = temp_path("d1"), d2 = temp_path("d2");
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 30 --trace " + t0 +
-                                       " --dump-screen " + d0),
+  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 30 --trace " +
+                                       t0 + " --dump-screen " + d0),
             0);
   std::string err;
-  ASSERT_EQ(run_program_file(GAME, "--headless --load " + save + " --trace " + t1 + " --dump-screen " +
-                                       d1,
-                             &err),
-            0)
+  ASSERT_EQ(
+      run_program_file(
+          GAME, "--headless --load " + save + " --trace " + t1 + " --dump-screen " + d1, &err),
+      0)
       << err;
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + save + " --trace " + t2 + " --dump-screen " +
-                                       d2),
+  ASSERT_EQ(run_program_file(
+                GAME, "--headless --keys " + save + " --trace " + t2 + " --dump-screen " + d2),
             0);
   EXPECT_EQ(read_file(t1), read_file(t0));
   EXPECT_EQ(read_file(d1), read_file(d0));
@@ -60,17 +60,19 @@ TEST(SaveState, LoadingReachesTheSavedRunAndGoesOnFromIt) {
 
   // Going on from the loaded save is going on from the run cut at 30 s.
   const std::string on = temp_path("on.save"), through = temp_path("through.save");
-  ASSERT_EQ(run_program_file(GAME, "--headless --load " + save + " --stop-after 60 --save " + on), 0);
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + save + " --stop-after 60 --save " + through),
+  ASSERT_EQ(run_program_file(GAME, "--headless --load " + save + " --stop-after 60 --save " + on),
             0);
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + save + " --stop-after 60 --save " + through),
+      0);
   EXPECT_EQ(digest_in(on), digest_in(through));
   EXPECT_NE(digest_in(on), digest_in(save));
 }
 
 TEST(SaveState, WhatDoesNotReplayToTheSaveIsRefused) {
   const std::string save = temp_path("good.save");
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 20 --save " + save),
-            0);
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after 20 --save " + save), 0);
   const std::string text = read_text_file(save);
   auto edited = [&](const std::string& from, const std::string& to) {
     std::string t = text;
@@ -130,7 +132,8 @@ TEST(SaveState, SavesInAFolderAreNamedByTimeAndNeverReplaced) {
   ASSERT_TRUE(write_save_into(dir, t, "older\n", a, error)) << error;
   EXPECT_EQ(newest_save(dir), b);
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().extension() == ".save";
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files += e.path().extension() == ".save";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), files);  // no temporaries
 
   EXPECT_FALSE(write_save_into(dir + "/missing", t, "x\n", a, error));

@@ -52,7 +52,8 @@ Video probe(const std::string& path) {
   while (av_read_frame(f, pkt) >= 0) {
     Track& t = tracks[std::size_t(pkt->stream_index)];
     ++t.packets;
-    double end = double(pkt->pts + pkt->duration) * av_q2d(f->streams[pkt->stream_index]->time_base);
+    double end =
+        double(pkt->pts + pkt->duration) * av_q2d(f->streams[pkt->stream_index]->time_base);
     t.seconds = std::max(t.seconds, end);
     av_packet_unref(pkt);
   }
@@ -86,8 +87,8 @@ std::vector<std::uint32_t> decoded_frame(const std::string& path, std::int64_t i
         w = frame->width;
         h = frame->height;
         out.resize(std::size_t(w) * std::size_t(h));
-        SwsContext* sws = sws_getContext(w, h, AVPixelFormat(frame->format), w, h,
-                                         AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+        SwsContext* sws = sws_getContext(w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
+                                         SWS_POINT, nullptr, nullptr, nullptr);
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
         std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out.data())};
@@ -115,7 +116,8 @@ std::vector<std::uint32_t> decoded_frame(const std::string& path, std::int64_t i
 double mean_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift : {0, 8, 16}) sum += std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255));
+    for (int shift : {0, 8, 16})
+      sum += std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255));
   return sum / (3.0 * 255.0 * double(a.size()));
 }
 
@@ -142,15 +144,17 @@ TEST(Video, EveryKindHoldsEveryFrameOfTheRunAndItsSound) {
   struct Case {
     const char* name;
     const char* picture;
-      const char* sound;  // null: an animated picture, one packet without sound
+    const char* sound;  // null: an animated picture, one packet without sound
   };
   const Case cases[] = {
       {"run.mp4", "h264", "aac"}, {"run.webm", "vp9", "opus"}, {"run.webp", "webp", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string video = temp_path(c.name), wav = temp_path("run.wav"), keys = temp_path("run.keys");
-    ASSERT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after 2 --video-size 320x240 "
-                                     "--video " + video + " --wav " + wav + " --record " + keys),
+    ASSERT_EQ(run_program_file(GAME,
+                               "--headless --seed 1 --stop-after 2 --video-size 320x240 "
+                               "--video " +
+                                   video + " --wav " + wav + " --record " + keys),
               0);
     Video v = probe(video);
     ASSERT_TRUE(v.picture);
@@ -180,9 +184,12 @@ TEST(Video, EveryKindHoldsEveryFrameOfTheRunAndItsSound) {
 }
 
 TEST(Video, AFrameDecodedBackIsTheScreenAtItsTime) {
-  std::string video = temp_path("frames.mp4"), at7 = temp_path("at7.png"), at8 = temp_path("at8.png");
-  ASSERT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after 7.2 --video-size 640x480 "
-                                   "--video " + video),
+  std::string video = temp_path("frames.mp4"), at7 = temp_path("at7.png"),
+              at8 = temp_path("at8.png");
+  ASSERT_EQ(run_program_file(GAME,
+                             "--headless --seed 1 --stop-after 7.2 --video-size 640x480 "
+                             "--video " +
+                                 video),
             0);
   ASSERT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after 7 --screenshot " + at7), 0);
   ASSERT_EQ(run_program_file(GAME, "--headless --seed 1 --stop-after 8 --screenshot " + at8), 0);
@@ -206,8 +213,8 @@ TEST(Video, AFrameDecodedBackIsTheScreenAtItsTime) {
 
 TEST(Video, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   std::string err;
-  EXPECT_EQ(run_program_file(GAME, "--headless --stop-after 1 --video /nonexistent/dir/x.mp4", &err),
-            1);
+  EXPECT_EQ(
+      run_program_file(GAME, "--headless --stop-after 1 --video /nonexistent/dir/x.mp4", &err), 1);
   EXPECT_NE(err.find("cannot write /nonexistent/dir/x.mp4: No such file or directory"),
             std::string::npos)
       << err;
