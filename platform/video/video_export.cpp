@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/video/video_export.h"
 
+#include <pthread.h>
+
 #include <vector>
 
 #include "platform/display.h"
@@ -17,6 +19,10 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   aspect_ = aspect;
   picture_.w = w;
   picture_.h = h;
+  converter_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "coil-picture");
+    convert_frames();
+  });
   // The first frame at or after the start, and the sound from that frame's time on.
   first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
   sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
@@ -42,18 +48,50 @@ std::uint64_t VideoExport::take_frames(std::uint64_t now_ns) {
     if (!same) {
       shown_ = m_->screen();
       shown_palette_ = m_->palette();
-      decode_screen(shown_, shown_palette_, decoded_.data());
-      scale_picture(decoded_.data(), aspect_, picture_);
     }
-    writer_.frame(picture_.pixels.data(), same);
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return shots_.size() < 8; });
+    shots_.push_back({shown_, shown_palette_, same, false});
+    cv_.notify_all();
     ++next_frame_;
   }
   return frame_time_ns(next_frame_);
 }
 
+void VideoExport::convert_frames() {
+  std::vector<std::uint32_t> decoded(SCREEN_W * SCREEN_H);
+  while (true) {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return !shots_.empty(); });
+    Shot shot = shots_.front();
+    shots_.pop_front();
+    cv_.notify_all();
+    lock.unlock();
+    if (shot.end) return;
+    if (!shot.same) {
+      decode_screen(shot.screen, shot.palette, decoded.data());
+      scale_picture(decoded.data(), aspect_, picture_);
+    }
+    writer_.frame(picture_.pixels.data(), shot.same, picture_.repeats.data());
+  }
+}
+
+void VideoExport::stop_converting() {
+  if (!converter_.joinable()) return;
+  {
+    std::lock_guard lock(mu_);
+    shots_.push_back({{}, 0, true, true});
+    cv_.notify_all();
+  }
+  converter_.join();
+}
+
+VideoExport::~VideoExport() { stop_converting(); }
+
 bool VideoExport::finish(std::string& error) {
   if (!m_) return true;
   take_frames(m_->now_ns());
+  stop_converting();
   m_->flush_sound();
   m_->set_sound_hook(nullptr);
   m_ = nullptr;

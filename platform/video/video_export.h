@@ -5,8 +5,12 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -26,18 +30,33 @@ class VideoExport {
              std::string& error);
   // The frames up to the clock's time, the last sound; then the file goes into place.
   bool finish(std::string& error);
+  ~VideoExport();
 
   std::uint64_t frames() const { return next_frame_ - first_frame_; }
   std::string settings() const { return writer_.settings(); }
 
  private:
   std::uint64_t take_frames(std::uint64_t now_ns);
+  void convert_frames();
+  void stop_converting();
+
+  // The picture of each frame is made on a thread of its own, so the run only copies the
+  // screen memory: a frame is its screen and palette, or `same` as the one before.
+  struct Shot {
+    std::array<std::uint8_t, SCREEN_BYTES> screen;
+    int palette;
+    bool same;
+    bool end;
+  };
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Shot> shots_;
+  std::thread converter_;
 
   Machine* m_ = nullptr;
   std::string path_;
   bool aspect_ = true;
   VideoWriter writer_;
-  std::vector<std::uint32_t> decoded_ = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);
   ScaledPicture picture_;
   std::array<std::uint8_t, SCREEN_BYTES> shown_{};
   int shown_palette_ = -1;

@@ -11,6 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -85,12 +87,12 @@ inline int luma(std::uint32_t p) {
                16);
 }
 
-void to_yuv420(const std::uint32_t* px, int w, int h, AVFrame* f) {
+void to_yuv420(const std::uint32_t* px, int w, int h, const std::uint8_t* repeats, AVFrame* f) {
   const std::size_t row_bytes = std::size_t(w) * 4;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
     std::uint8_t* out = f->data[0] + std::ptrdiff_t(y) * f->linesize[0];
-    if (y > 0 && std::memcmp(row, row - w, row_bytes) == 0) {
+    if (y > 0 && (repeats ? repeats[y] : std::memcmp(row, row - w, row_bytes) == 0)) {
       std::memcpy(out, out - f->linesize[0], std::size_t(w));
       continue;
     }
@@ -101,7 +103,8 @@ void to_yuv420(const std::uint32_t* px, int w, int h, AVFrame* f) {
     const std::uint32_t* r1 = r0 + w;
     std::uint8_t* u = f->data[1] + std::ptrdiff_t(y) * f->linesize[1];
     std::uint8_t* v = f->data[2] + std::ptrdiff_t(y) * f->linesize[2];
-    if (y > 0 && std::memcmp(r0, r0 - 2 * w, 2 * row_bytes) == 0) {
+    if (y > 0 && (repeats ? repeats[2 * y] && repeats[2 * y + 1] && repeats[2 * y - 1]
+                          : std::memcmp(r0, r0 - 2 * w, 2 * row_bytes) == 0)) {
       std::memcpy(u, u - f->linesize[1], std::size_t(w / 2));
       std::memcpy(v, v - f->linesize[2], std::size_t(w / 2));
       continue;
@@ -264,8 +267,15 @@ struct VideoWriter::Impl {
 
   void start() {
     running = true;
-    video.thread = std::thread([this] { run(video); });
-    if (audio.codec) audio.thread = std::thread([this] { run(audio); });
+    video.thread = std::thread([this] {
+      pthread_setname_np(pthread_self(), "coil-video");
+      run(video);
+    });
+    if (audio.codec)
+      audio.thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "coil-audio");
+        run(audio);
+      });
   }
 
   // Ends both lanes: each encoder is flushed and its thread joined.
@@ -436,7 +446,7 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
   return true;
 }
 
-void VideoWriter::frame(const std::uint32_t* pixels, bool same) {
+void VideoWriter::frame(const std::uint32_t* pixels, bool same, const std::uint8_t* repeats) {
   Impl* p = impl_.get();
   if (!p || p->failed) return;
   AVFrame* f = p->video.take(*p->picture_shape);
@@ -451,7 +461,7 @@ void VideoWriter::frame(const std::uint32_t* pixels, bool same) {
     const int stride[1] = {f->width * 4};
     sws_scale(p->sws, src, stride, 0, f->height, f->data, f->linesize);
   } else {
-    to_yuv420(pixels, f->width, f->height, f);
+    to_yuv420(pixels, f->width, f->height, repeats, f);
   }
   if (!same || !p->last_picture) {
     if (!p->last_picture) p->last_picture = av_frame_clone(p->picture_shape);

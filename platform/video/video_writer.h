@@ -26,7 +26,8 @@ class VideoWriter {
   // written to a temporary file beside `path`. False with `error` (the reason) on failure.
   bool open(const std::string& path, int w, int h, int sample_rate, std::string& error);
   // The next frame, w x h pixels 0xRRGGBB; `same` when it is the previous frame again.
-  void frame(const std::uint32_t* pixels, bool same = false);
+  // `repeats`, if given, tells for each row whether it is the row above again.
+  void frame(const std::uint32_t* pixels, bool same = false, const std::uint8_t* repeats = nullptr);
   // More sound, values -1..1.
   void sound(const std::vector<float>& samples);
   // Finishes the file and renames it into place; false with `error` if anything failed, and

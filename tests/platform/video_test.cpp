@@ -231,13 +231,17 @@ TEST(ScaledPicture, WholeFactorsThenOneBlendedLineAndBlackBars) {
       src[std::size_t(y * 320 + x)] = std::uint32_t((x & 255) << 16 | y << 8 | (y & 1) * 255);
   auto at = [&](int x, int y) { return src[std::size_t(y * 320 + x)]; };
 
-  ScaledPicture exact{640, 400, {}, {}};
+  ScaledPicture exact;
+  exact.w = 640;
+  exact.h = 400;
   scale_picture(src.data(), false, exact);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x)
       ASSERT_EQ(exact.pixels[std::size_t(y * 640 + x)], at(x / 2, y / 2)) << x << "," << y;
 
-  ScaledPicture tall{960, 720, {}, {}};  // 4:3: x3 across, 600 rows spread over 720
+  ScaledPicture tall;
+  tall.w = 960;
+  tall.h = 720;  // 4:3: x3 across, 600 rows spread over 720
   scale_picture(src.data(), true, tall);
   int blended = 0, run = 0, last_row = 0;
   for (int y = 0; y < 720; ++y) {
@@ -258,7 +262,9 @@ TEST(ScaledPicture, WholeFactorsThenOneBlendedLineAndBlackBars) {
   EXPECT_EQ(last_row, 199);
   EXPECT_GT(blended, 0);
 
-  ScaledPicture wide{960, 720, {}, {}};  // square pixels: 960 x 600 between black bars
+  ScaledPicture wide;
+  wide.w = 960;
+  wide.h = 720;  // square pixels: 960 x 600 between black bars
   scale_picture(src.data(), false, wide);
   EXPECT_EQ(wide.pixels[std::size_t(59 * 960 + 480)], 0u);
   EXPECT_EQ(wide.pixels[std::size_t(60 * 960 + 480)], at(160, 0));
