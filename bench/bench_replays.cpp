@@ -19,8 +19,8 @@ namespace {
 
 std::vector<ScriptedKey> played_keys() {
   std::string error;
-  auto script =
-      parse_key_script(read_text_file(std::string(COIL_SOURCE_DIR) + "/tests/golden/played.keys"), error);
+  auto script = parse_key_script(
+      read_text_file(std::string(COIL_SOURCE_DIR) + "/tests/golden/played.keys"), error);
   return script ? script->keys : std::vector<ScriptedKey>{};
 }
 
@@ -63,8 +63,8 @@ void BM_VideoExport(benchmark::State& state) {
     play(m, nullptr);
     if (!video.finish(error)) state.SkipWithError(error.c_str());
   }
-  state.counters["x_real_time"] = benchmark::Counter(
-      double(seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] =
+      benchmark::Counter(double(seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VideoExport)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

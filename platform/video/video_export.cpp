@@ -17,12 +17,13 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   m_ = &m;
   path_ = path;
   aspect_ = aspect;
-  picture_.w = w;
-  picture_.h = h;
-  converter_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "coil-picture");
-    convert_frames();
-  });
+  w_ = w;
+  h_ = h;
+  for (int i = 0; i < VideoWriter::picture_threads(); ++i)
+    converters_.emplace_back([this] {
+      pthread_setname_np(pthread_self(), "coil-picture");
+      convert_frames();
+    });
   // The first frame at or after the start, and the sound from that frame's time on.
   first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
   sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
@@ -60,30 +61,41 @@ std::uint64_t VideoExport::take_frames(std::uint64_t now_ns) {
 
 void VideoExport::convert_frames() {
   std::vector<std::uint32_t> decoded(SCREEN_W * SCREEN_H);
+  ScaledPicture picture;
+  picture.w = w_;
+  picture.h = h_;
   while (true) {
     std::unique_lock lock(mu_);
     cv_.wait(lock, [&] { return !shots_.empty(); });
+    if (shots_.front().end) return;  // left in place for the other threads
     Shot shot = shots_.front();
     shots_.pop_front();
+    const std::uint64_t turn = shots_taken_++;
     cv_.notify_all();
     lock.unlock();
-    if (shot.end) return;
+    VideoWriter::Prepared* frame = nullptr;
     if (!shot.same) {
       decode_screen(shot.screen, shot.palette, decoded.data());
-      scale_picture(decoded.data(), aspect_, picture_);
+      scale_picture(decoded.data(), aspect_, picture);
+      frame = writer_.prepare(picture.pixels.data(), picture.repeats.data());
     }
-    writer_.frame(picture_.pixels.data(), shot.same, picture_.repeats.data());
+    lock.lock();
+    cv_.wait(lock, [&] { return shots_submitted_ == turn; });
+    writer_.submit(frame);
+    ++shots_submitted_;
+    cv_.notify_all();
   }
 }
 
 void VideoExport::stop_converting() {
-  if (!converter_.joinable()) return;
+  if (converters_.empty()) return;
   {
     std::lock_guard lock(mu_);
     shots_.push_back({{}, 0, true, true});
     cv_.notify_all();
   }
-  converter_.join();
+  for (std::thread& t : converters_) t.join();
+  converters_.clear();
 }
 
 VideoExport::~VideoExport() { stop_converting(); }

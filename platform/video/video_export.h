@@ -51,13 +51,14 @@ class VideoExport {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Shot> shots_;
-  std::thread converter_;
+  std::uint64_t shots_taken_ = 0, shots_submitted_ = 0;
+  std::vector<std::thread> converters_;
 
   Machine* m_ = nullptr;
   std::string path_;
   bool aspect_ = true;
+  int w_ = 0, h_ = 0;
   VideoWriter writer_;
-  ScaledPicture picture_;
   std::array<std::uint8_t, SCREEN_BYTES> shown_{};
   int shown_palette_ = -1;
   std::uint64_t first_frame_ = 0, next_frame_ = 0;

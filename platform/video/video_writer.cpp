@@ -41,8 +41,8 @@ struct Kind {
 // Pixel art with four colours compresses well at a high quality; the presets are the fast
 // ones, so that a long run exports several times faster than it plays.
 constexpr Kind KINDS[] = {
-    {".mp4", "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, "preset=veryfast:tune=animation:crf=20",
-     "", 96'000},
+    {".mp4", "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, "preset=superfast:crf=20",
+     "aac_coder=fast", 96'000},
     {".webm", "webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P,
      "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:crf=32:b=0", "", 64'000},
     {".webp", "webp", "libwebp_anim", nullptr, AV_PIX_FMT_BGRA, "lossless=1:compression_level=3",
@@ -427,6 +427,7 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
                             nullptr);
     if (!p->sws) return give_up("no conversion to the encoder's pixels");
   }
+  p->video.limit = std::size_t(4 + picture_threads());
   p->picture_shape = av_frame_alloc();
   if (!p->picture_shape) return give_up("out of memory");
   p->picture_shape->format = kind.pixels;
@@ -446,30 +447,62 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
   return true;
 }
 
-void VideoWriter::frame(const std::uint32_t* pixels, bool same, const std::uint8_t* repeats) {
+struct VideoWriter::Prepared : AVFrame {};
+
+VideoWriter::Prepared* VideoWriter::prepare(const std::uint32_t* pixels,
+                                            const std::uint8_t* repeats) {
   Impl* p = impl_.get();
-  if (!p || p->failed) return;
+  if (!p || p->failed) return nullptr;
   AVFrame* f = p->video.take(*p->picture_shape);
   if (!f) {
     p->fail("out of memory");
-    return;
+    return nullptr;
   }
-  if (same && p->last_picture) {
-    av_frame_copy(f, p->last_picture);
-  } else if (p->sws) {
+  if (p->sws) {
     const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(pixels)};
     const int stride[1] = {f->width * 4};
     sws_scale(p->sws, src, stride, 0, f->height, f->data, f->linesize);
   } else {
     to_yuv420(pixels, f->width, f->height, repeats, f);
   }
-  if (!same || !p->last_picture) {
-    if (!p->last_picture) p->last_picture = av_frame_clone(p->picture_shape);
-    if (p->last_picture && !p->last_picture->buf[0]) av_frame_get_buffer(p->last_picture, 0);
-    if (p->last_picture) av_frame_copy(p->last_picture, f);
+  return static_cast<Prepared*>(f);
+}
+
+void VideoWriter::submit(Prepared* prepared) {
+  Impl* p = impl_.get();
+  if (!p) return;
+  AVFrame* f = prepared;
+  if (p->failed) {
+    if (f) p->video.give_back(f);
+    return;
+  }
+  if (!f) {
+    // The picture did not change: the same buffers again. The encoders copy what they are
+    // given, and a frame taken for reuse is made writable first.
+    if (!p->last_picture) return;
+    f = av_frame_clone(p->last_picture);
+    if (!f) {
+      p->fail("out of memory");
+      return;
+    }
+  } else {
+    if (!p->last_picture) p->last_picture = av_frame_alloc();
+    av_frame_unref(p->last_picture);
+    if (!p->last_picture || av_frame_ref(p->last_picture, f) < 0) {
+      p->fail("out of memory");
+      return;
+    }
   }
   f->pts = p->frames++;
   p->video.put(f);
+}
+
+void VideoWriter::frame(const std::uint32_t* pixels, bool same, const std::uint8_t* repeats) {
+  submit(same ? nullptr : prepare(pixels, repeats));
+}
+
+int VideoWriter::picture_threads() {
+  return int(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
 }
 
 void VideoWriter::sound(const std::vector<float>& in) {

@@ -28,6 +28,14 @@ class VideoWriter {
   // The next frame, w x h pixels 0xRRGGBB; `same` when it is the previous frame again.
   // `repeats`, if given, tells for each row whether it is the row above again.
   void frame(const std::uint32_t* pixels, bool same = false, const std::uint8_t* repeats = nullptr);
+  // The same in two steps, so that several threads can make pictures at once: `prepare`
+  // turns pixels into the encoder's form (any thread), `submit` hands frames on in their
+  // order (one at a time); a null frame repeats the one before.
+  struct Prepared;
+  Prepared* prepare(const std::uint32_t* pixels, const std::uint8_t* repeats = nullptr);
+  void submit(Prepared* frame);
+  // Threads worth making pictures on: they follow the cores.
+  static int picture_threads();
   // More sound, values -1..1.
   void sound(const std::vector<float>& samples);
   // Finishes the file and renames it into place; false with `error` if anything failed, and
