@@ -140,8 +140,10 @@ struct Lane {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
   }
+  // Waits while `limit` frames are already waiting: the encoder sets the pace.
   void put(AVFrame* f) {
-    std::lock_guard lock(mu);
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return !f || queue.size() < limit; });
     queue.push_back(f);
     cv.notify_all();
   }
@@ -154,7 +156,11 @@ struct Lane {
   }
   void give_back(AVFrame* f) {
     std::lock_guard lock(mu);
-    spare.push_back(f);
+    // A repeated frame shares its picture with another one; more of them are not kept.
+    if (spare.size() >= limit)
+      av_frame_free(&f);
+    else
+      spare.push_back(f);
     cv.notify_all();
   }
   // A frame to fill: a spare one, a new one while fewer than `limit` exist, else the next
