@@ -211,6 +211,20 @@ TEST(Video, AFrameDecodedBackIsTheScreenAtItsTime) {
   EXPECT_LT(2 * mean_difference(f1, r1), mean_difference(f1, l1));
 }
 
+TEST(Video, ALaterStartLeavesOutTheFramesAndSoundBeforeIt) {
+  std::string video = temp_path("later.mp4"), keys = temp_path("later.keys");
+  ASSERT_EQ(run_program_file(GAME,
+                             "--headless --seed 1 --stop-after 2 --video-from 1.5 "
+                             "--video-size 320x240 --video " +
+                                 video + " --record " + keys),
+            0);
+  Video v = probe(video);
+  ASSERT_TRUE(v.picture && v.sound);
+  const double end = double(recorded_end_ns(keys)) / 1e9;
+  EXPECT_EQ(v.picture->packets, std::int64_t(std::floor(end * 60)) + 1 - 90);
+  EXPECT_NEAR(v.sound->seconds, end - 1.5, 0.03);
+}
+
 TEST(Video, TheWindowFilmsWhatItShows) {
   std::string video = temp_path("window.mp4"), keys = temp_path("window.keys");
   ASSERT_EQ(run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + GAME +
