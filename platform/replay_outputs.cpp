@@ -2,6 +2,7 @@
 #include "platform/replay_outputs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -44,7 +45,18 @@ void ReplayOutputs::attach_digest(const Options& o, std::unique_ptr<TraceWriter>
   trace->set_digest(digest_.get());
 }
 
+ReplayOutputs::~ReplayOutputs() {
+  if (!save_temp_.empty()) std::remove(save_temp_.c_str());
+}
+
 bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
+  if (!o.save.empty() && digest_) {
+    save_temp_ = temporary_beside(o.save, error);
+    if (save_temp_.empty()) {
+      error = "cannot write " + o.save + ": " + error;
+      return false;
+    }
+  }
   if (load_ && digest_) {
     check_ = std::make_unique<SaveCheck>(o.load, *load_, *digest_);
     check_->watch(m);
@@ -69,7 +81,10 @@ void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
     s.version = COIL_VERSION;
     s.trace_sha256 = digest_->hex();
     s.keys = m.key_log();
-    if (!write_file_atomically(o.save, save_state_text(s), error))
+    if (!write_whole_file(save_temp_, save_state_text(s), error) ||
+        !move_into_place(save_temp_, o.save, error))
       errors.push_back("cannot write " + o.save + ": " + error);
+    std::remove(save_temp_.c_str());
+    save_temp_.clear();
   }
 }

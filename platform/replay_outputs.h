@@ -34,4 +34,8 @@ class ReplayOutputs {
   std::unique_ptr<TraceDigest> digest_;
   std::unique_ptr<SaveCheck> check_;
   std::unique_ptr<VideoExport> video_;
+  std::string save_temp_;  // --save: claimed when the run starts, renamed into place at its end
+
+ public:
+  ~ReplayOutputs();
 };

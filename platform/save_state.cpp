@@ -108,7 +108,7 @@ bool write_save_into(const std::string& dir, const std::tm& local, const std::st
     return false;
   }
   std::string why;
-  if (!write_file_atomically(temp, text, why)) {
+  if (!write_whole_file(temp, text, why)) {
     std::remove(temp.c_str());
     error = dir + ": " + why;
     return false;

@@ -37,18 +37,23 @@ bool move_into_place(const std::string& temporary, const std::string& target, st
   return false;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
-  std::string temp = temporary_beside(path, error);
-  if (temp.empty()) return false;
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+bool write_whole_file(const std::string& path, const std::string& text, std::string& error) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;
   if (f && std::fclose(f) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (!ok) {
-    error = std::strerror(err ? err : EIO);
+  if (!ok) error = std::strerror(err ? err : EIO);
+  return ok;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
+  std::string temp = temporary_beside(path, error);
+  if (temp.empty()) return false;
+  if (!write_whole_file(temp, text, error)) {
     std::remove(temp.c_str());
     return false;
   }

@@ -12,5 +12,8 @@ std::string temporary_beside(const std::string& target, std::string& error);
 // Renames the finished temporary file over the target; on failure removes it and says why.
 bool move_into_place(const std::string& temporary, const std::string& target, std::string& error);
 
+// Writes `text` into an existing file (a temporary one); false with the reason.
+bool write_whole_file(const std::string& path, const std::string& text, std::string& error);
+
 // Writes `text` to `path` that way.
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error);

@@ -237,13 +237,15 @@ TEST(Video, TheWindowFilmsWhatItShows) {
   EXPECT_EQ(v.picture->packets, std::int64_t(std::floor(end * 60)) + 1);
 }
 
-TEST(Video, AFileThatCannotBeWrittenIsNamedWithTheReason) {
-  std::string err;
-  EXPECT_EQ(
-      run_program_file(GAME, "--headless --stop-after 1 --video /nonexistent/dir/x.mp4", &err), 1);
-  EXPECT_NE(err.find("cannot write /nonexistent/dir/x.mp4: No such file or directory"),
-            std::string::npos)
-      << err;
+TEST(Video, OutputsThatCannotBeWrittenAreNamedWithTheReasonBeforeTheRun) {
+  for (const char* option : {"--video /nonexistent/dir/x.mp4", "--save /nonexistent/dir/x.save"}) {
+    std::string err;
+    EXPECT_EQ(
+        run_program_file(GAME, std::string("--headless --stop-after 1000000 ") + option, &err), 1);
+    const std::string path = std::string(option).substr(std::string(option).find(' ') + 1);
+    EXPECT_NE(err.find("cannot write " + path + ": No such file or directory"), std::string::npos)
+        << err;
+  }
 }
 
 // The window's crisp scaling: columns and rows by whole factors, a blended line only where the
