@@ -12,16 +12,14 @@
 #include "game/serpents/serpents.h"
 #include "game/status/status.h"
 #include "platform/machine.h"
+#include "services/directions.h"
 #include "services/services.h"
 
 class TraceWriter;
 
-struct Game {
-  explicit Game(Machine& machine) : m(machine) {}
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  Machine& m;
+// Every table of the game, apart from the machine: one assignment copies the whole state of a
+// game, as a tool that plays ahead from a saved position needs.
+struct GameTables {
   GameState state;
   MazeState maze;
   ColourSets sprites;
@@ -32,10 +30,26 @@ struct Game {
   HighScores scores;
   // Every number shown on the screen is formatted here just before it is printed.
   char text_buffer[16] = {};
-
-  TraceWriter* trace = nullptr;  // --trace
-  std::uint64_t ticks = 0;       // game_tick calls, for the trace
+  std::uint64_t ticks = 0;  // game_tick calls, for the trace
 };
+
+struct Game : GameTables {
+  explicit Game(Machine& machine) : m(machine) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  GameTables& tables() { return *this; }
+  const GameTables& tables() const { return *this; }
+
+  Machine& m;
+  TraceWriter* trace = nullptr;  // --trace
+};
+
+// Operations that take no serpent number work on the current serpent, which the caller names
+// first: the step and turn functions (a head entering a cell updates that serpent's walls),
+// steer_step, step_until_moved, player_step, eat_eggs, place_egg, place_in_cell, the walks
+// into the nest and along the waiting line, and the enemy gate bars.
+inline void set_current_serpent(Game& g, int s) { g.state.current_serpent = std::int16_t(s); }
 
 // The game's forms of the shared services.
 inline void delay(Game& g, std::int16_t count) { delay(g.m, count, g.state.delay_adjust); }

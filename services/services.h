@@ -21,6 +21,8 @@ inline constexpr std::uint8_t pixel_mask[4] = {0xC0, 0x30, 0x0C, 0x03};
 constexpr std::uint16_t screen_offset(int x, int y) {
   return std::uint16_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4);
 }
+// From a byte to the one two pixel rows below it: the next row of the same bank.
+inline constexpr int TWO_ROWS = screen_offset(0, 2);
 // The same column one pixel row down: from the odd bank back to the next even row, from the
 // even bank over to the odd one.
 constexpr std::uint16_t next_row(std::uint16_t o) {

@@ -17,9 +17,9 @@ static_assert(sizeof TITLE_THIRD_CREDIT - 1 == 15);
 
 Sprite title_frog_picture(std::uint8_t letter) {
   switch (letter) {
-    case 'u': return FROG_SET_A[0].data();
-    case 'd': return FROG_SET_A[1].data();
-    case 'l': return FROG_SET_A[2].data();
+    case TITLE_UP: return FROG_SET_A[0].data();
+    case TITLE_DOWN: return FROG_SET_A[1].data();
+    case TITLE_LEFT: return FROG_SET_A[2].data();
     default: return FROG_SET_A[3].data();
   }
 }
@@ -86,22 +86,22 @@ void title_frog_step(Title& t) {
       return;
     }
     f.title_frog_letter = title_frog_path[f.title_frog_index];
-    f.title_frog_index = std::int16_t(f.title_frog_index + 1);
+    ++f.title_frog_index;
     f.title_frog_steps_left = 9;
     if (f.title_frog_index >= 12) f.title_frog_steps_left = 4;
-    if (f.title_frog_letter == 'd') f.title_frog_steps_left = 1;
+    if (f.title_frog_letter == TITLE_DOWN) f.title_frog_steps_left = 1;
     f.title_frog_sprite = title_frog_picture(f.title_frog_letter);
   } else {
-    f.title_frog_steps_left = std::int16_t(f.title_frog_steps_left - 1);
+    --f.title_frog_steps_left;
   }
 
   blit_copy(t.m, TITLE_FROG_BLANK.data(), std::uint16_t(f.title_frog_screen));
   int o = f.title_frog_screen;
   switch (f.title_frog_letter) {
-    case 'u': o -= 80; break;
-    case 'd': o += 80; break;
-    case 'r': o += 1; break;
-    default: o -= 1; break;  // 'l'
+    case TITLE_UP: o -= TWO_ROWS; break;
+    case TITLE_DOWN: o += TWO_ROWS; break;
+    case TITLE_RIGHT: o += 1; break;
+    default: o -= 1; break;  // left
   }
   f.title_frog_screen = std::int16_t(o);
   blit_copy(t.m, f.title_frog_sprite, std::uint16_t(f.title_frog_screen));

@@ -56,10 +56,10 @@ void advance_title_serpent(Title& t, int i) {
   TitleSerpents& ts = t.serpents;
   draw_title_serpent(t, i);
   const TitlePath& path = *ts.ts_path[i];
-  ts.ts_leg_steps[i] = std::int16_t(ts.ts_leg_steps[i] + 1);
+  ++ts.ts_leg_steps[i];
   if (ts.ts_leg_steps[i] != path.steps[ts.ts_leg[i]]) return;
 
-  ts.ts_leg[i] = std::int16_t(ts.ts_leg[i] + 1);
+  ++ts.ts_leg[i];
   if (ts.ts_leg[i] == path.legs) {  // back at the start: a lap done
     ts.ts_leg[i] = 0;
     std::int16_t& len = ts.ts_length[i];
@@ -88,23 +88,23 @@ void draw_title_serpent(Title& t, int i) {
   int o = ts.ts_ring_screen[i][ts.ts_head[i]];
   Sprite picture = nullptr;
   switch (ts.ts_dir[i]) {
-    case 'r':
+    case TITLE_RIGHT:
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] + 2);
       if (ts.ts_phase[i] & 2)
         picture = ts_right_odd, o += 1;
       else
         picture = ts_right_even;
       break;
-    case 'l':
+    case TITLE_LEFT:
       ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] - 2);
       if (ts.ts_phase[i] & 2)
         picture = ts_left_odd, o -= 1;
       else
         picture = ts_left_even;
       break;
-    case 'd': picture = ts_down, o += 80; break;
-    default:  // 'u'
-      picture = ts_up, o -= 80;
+    case TITLE_DOWN: picture = ts_down, o += TWO_ROWS; break;
+    default:  // up
+      picture = ts_up, o -= TWO_ROWS;
       break;
   }
   if (ts.ts_turn[i] != 0) {
@@ -136,13 +136,18 @@ std::int16_t title_turn_offset(std::uint8_t old_dir, std::uint8_t new_dir) {
   if (new_dir == old_dir) return 0;
   // Rows: the new direction; columns: the old one, in the order u, d, l, r.
   constexpr std::int16_t TABLE[4][4] = {
-      /* l */ {0, 80, 0, 1},
-      /* r */ {-1, 79, -1, 0},
-      /* u */ {0, 80, 0, 1},
-      /* d */ {-80, 0, -80, -79},
+      /* l */ {0, TWO_ROWS, 0, 1},
+      /* r */ {-1, TWO_ROWS - 1, -1, 0},
+      /* u */ {0, TWO_ROWS, 0, 1},
+      /* d */ {-TWO_ROWS, 0, -TWO_ROWS, 1 - TWO_ROWS},
   };
-  auto column = [](std::uint8_t d) { return d == 'u' ? 0 : d == 'd' ? 1 : d == 'l' ? 2 : 3; };
-  const int row = new_dir == 'l' ? 0 : new_dir == 'r' ? 1 : new_dir == 'u' ? 2 : 3;
+  auto column = [](std::uint8_t d) {
+    return d == TITLE_UP ? 0 : d == TITLE_DOWN ? 1 : d == TITLE_LEFT ? 2 : 3;
+  };
+  const int row = new_dir == TITLE_LEFT    ? 0
+                  : new_dir == TITLE_RIGHT ? 1
+                  : new_dir == TITLE_UP    ? 2
+                                           : 3;
   return TABLE[row][column(old_dir)];
 }
 

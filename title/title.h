@@ -10,6 +10,7 @@
 #include "game/eggs_frog/frog_art.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "services/directions.h"
 #include "services/services.h"
 #include "title/emblem_art.h"
 

@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -64,16 +63,7 @@ class PlanMachine : public Machine {
 
 // Everything that a tick reads or writes.
 struct Snapshot {
-  GameState state;
-  MazeState maze;
-  ColourSets sprites;
-  SerpentTable serpents;
-  WorkingCopy cur;
-  EggRecords eggs;
-  Frog frog;
-  HighScores scores;
-  std::array<char, 16> text{};
-  std::uint64_t ticks = 0;
+  GameTables tables;
   std::array<std::uint8_t, SCREEN_BYTES> screen{};
   int palette = 0;
   std::uint8_t cursor_row = 0, cursor_col = 0;
@@ -81,16 +71,7 @@ struct Snapshot {
 };
 
 void save(const Game& g, const PlanMachine& m, Snapshot& s) {
-  s.state = g.state;
-  s.maze = g.maze;
-  s.sprites = g.sprites;
-  s.serpents = g.serpents;
-  s.cur = g.cur;
-  s.eggs = g.eggs;
-  s.frog = g.frog;
-  s.scores = g.scores;
-  std::memcpy(s.text.data(), g.text_buffer, sizeof g.text_buffer);
-  s.ticks = g.ticks;
+  s.tables = g.tables();
   s.screen = m.screen();
   s.palette = m.palette();
   s.cursor_row = m.cursor_row;
@@ -100,16 +81,7 @@ void save(const Game& g, const PlanMachine& m, Snapshot& s) {
 
 void load(Game& g, PlanMachine& m, const Snapshot& s) {
   while (m.key_waiting()) m.read_key();
-  g.state = s.state;
-  g.maze = s.maze;
-  g.sprites = s.sprites;
-  g.serpents = s.serpents;
-  g.cur = s.cur;
-  g.eggs = s.eggs;
-  g.frog = s.frog;
-  g.scores = s.scores;
-  std::memcpy(g.text_buffer, s.text.data(), sizeof g.text_buffer);
-  g.ticks = s.ticks;
+  g.tables() = s.tables;
   for (unsigned i = 0; i < SCREEN_BYTES; ++i) m.vram(i) = s.screen[i];
   m.set_palette(s.palette);
   m.cursor_row = s.cursor_row;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Draws the title serpents' paths as a picture, for designing them: every step of each path
 // is shown as the 8 x 5 body of a segment, on an 8-pixel grid, three times the screen's size.
-// Prints each path's legs and steps against four times its serpent's target length, and says
-// when a path does not close or has a sideways leg of an odd number of steps.
+// Prints each path's legs and steps against four times the length its serpent grows to on it
+// (the grown body covers the loop when the two are about equal), and says when a path does not
+// close, has a sideways leg of an odd number of steps, or comes back over a place it has already
+// crawled (where the trailing margins of one pass would cut into the other).
 //
 //   title_paths OUT.png                 the paths as they are
 //   title_paths OUT.png 5="u12 r8 ..."  with serpent 5's path replaced, to try a design
@@ -11,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <set>
+#include <utility>
+
 #include "platform/display.h"
+#include "platform/headless/headless_machine.h"
 #include "title/title_paths.h"
 
 namespace {
@@ -39,6 +45,18 @@ bool parse_path(const std::string& text, TitlePath& p) {
   }
   p.legs = std::int16_t(n);
   return n > 0;
+}
+
+// The length serpent i grows to on `path`, by the title's own growth rules.
+int grown_length(int i, const TitlePath& path) {
+  HeadlessMachine m({}, std::nullopt, false);
+  Title t(m);
+  t.serpents.ts_path[std::size_t(i)] = &path;
+  set_up_title_serpents(t);
+  int steps = 0;
+  for (int l = 0; l < path.legs; ++l) steps += path.steps[l];
+  for (int k = 0; k < 60 * steps; ++k) advance_title_serpent(t, i);
+  return t.serpents.ts_length[std::size_t(i)];
 }
 
 }  // namespace
@@ -77,6 +95,8 @@ int main(int argc, char** argv) {
     int y = 2 * ((o & 0x1FFF) / 80) + ((o & 0x2000) ? 1 : 0) + (first == 'd' ? 2 : 0);
     int steps = 0, dx = 0, dy = 0;
     std::string odd;
+    std::set<std::pair<int, int>> crawled{{x, y}};
+    int retraced = 0;
     for (int l = 0; l < p.legs; ++l) {
       const int d = p.dir[l];
       const int mx = d == 'r' ? 2 : d == 'l' ? -2 : 0;
@@ -85,14 +105,20 @@ int main(int argc, char** argv) {
       for (int k = 0; k < p.steps[l]; ++k) {
         x += mx, y += my;
         body(x, y, BODY);
+        if (!crawled.insert({x, y}).second) ++retraced;
       }
       steps += p.steps[l];
       dx += mx * p.steps[l] / 2, dy += my * p.steps[l] / 2;
     }
     body(x, y, START);
-    std::printf("serpent %d: %2d legs, %3d steps, 4 x target %3d%s%s\n", i, p.legs, steps,
-                4 * title_target_length[i], dx || dy ? ", DOES NOT CLOSE" : "",
+    const int grown = grown_length(i, p);
+    // The last step comes back to the start, which is no retracing.
+    if (!(dx || dy)) --retraced;
+    std::printf("serpent %d: %2d legs, %3d steps, grows to %2d, 4 x that %3d%s%s", i, p.legs, steps,
+                grown, 4 * grown, dx || dy ? ", DOES NOT CLOSE" : "",
                 odd.empty() ? "" : (", odd sideways legs:" + odd).c_str());
+    if (retraced > 0) std::printf(", %d steps come back over crawled places", retraced);
+    std::printf("\n");
   }
 
   std::vector<std::uint32_t> big(SCREEN_W * SCALE * SCREEN_H * SCALE);

@@ -39,10 +39,10 @@ bool head_reaches_egg(std::uint8_t dir, int x, int y) {
   int dx = x > 12 ? x - 12 : 12 - x;
   int dy = y > 8 ? y - 8 : 8 - y;
   switch (dir) {
-    case 'a': return dy == 0;
-    case 'z': return true;
-    case 'k': return dx == 0;
-    case 'l': return dx < 8;
+    case DIR_UP: return dy == 0;
+    case DIR_DOWN: return true;
+    case DIR_LEFT: return dx == 0;
+    case DIR_RIGHT: return dx < 8;
     default: return false;
   }
 }
@@ -160,7 +160,7 @@ void place_egg(Game& g) {
   int column = cell_code_column(code);
   int row = cell_code_row(code);
   int y = 16 * row + 27;  // the 8 x 6 egg sits in the middle of its cell
-  g.eggs.egg_screen[c] = std::int16_t((y % 2) * 0x2000 + (y / 2) * 80 + 6 * column + 3);
+  g.eggs.egg_screen[c] = std::int16_t(screen_offset(24 * column + 12, y));
 }
 
 void draw_eggs(Game& g) {

@@ -30,6 +30,17 @@ struct EggRecords {
   std::uint8_t player_splat_frames = 0;
 };
 
+// What a busy frog is doing: the values of frog_action.
+enum FrogAction : std::int16_t {
+  FROG_HOPPING = 0,          // a hop to the next cell over its walls, or two
+  FROG_COMING_IN = 1,        // sliding from outside into its first cell
+  FROG_GOING_OUT = 2,        // sliding out of the maze
+  FROG_WAITING_OUTSIDE = 3,  // one cell along the edge, unseen
+};
+
+// Whether a serpent that catches the frog grows by a segment; on a walk home it does not.
+enum CatchGrowth : int { CATCHER_KEEPS_LENGTH = 0, CATCHER_GROWS = 1 };
+
 // The frog. Column and row count from 1 inside the maze (0 and 14, 0 and 12 outside).
 struct Frog {
   std::int16_t frog_col = 0;

@@ -16,16 +16,14 @@ constexpr std::int16_t SLIDE_SIDEWAYS_STEPS = 12;
 constexpr std::int16_t SLIDE_UPRIGHT_STEPS = 6;
 constexpr std::int16_t WAIT_OUTSIDE_STEPS = 12;
 
-enum FrogAction : std::int16_t { HOP = 0, COME_IN = 1, GO_OUT = 2, WAIT_OUTSIDE = 3 };
-
-constexpr bool sideways(std::uint8_t dir) { return dir == 'k' || dir == 'l'; }
+constexpr bool sideways(std::uint8_t dir) { return dir == DIR_LEFT || dir == DIR_RIGHT; }
 
 // Resting picture facing dir, from the set installed by the colour toggle.
 Sprite resting_sprite(const Game& g, std::uint8_t dir) {
   switch (dir) {
-    case 'a': return g.sprites.frog_sprites[0];
-    case 'z': return g.sprites.frog_sprites[1];
-    case 'k': return g.sprites.frog_sprites[2];
+    case DIR_UP: return g.sprites.frog_sprites[0];
+    case DIR_DOWN: return g.sprites.frog_sprites[1];
+    case DIR_LEFT: return g.sprites.frog_sprites[2];
     default: return g.sprites.frog_sprites[3];
   }
 }
@@ -43,9 +41,9 @@ void face(Game& g, std::uint8_t dir) {
 // remainder, so the result may lie past the edge until then.
 void step_on(std::uint8_t dir, int& column, int& row) {
   switch (dir) {
-    case 'a': row += 11; break;
-    case 'z': row += 1; break;
-    case 'l': column += 1; break;
+    case DIR_UP: row += 11; break;
+    case DIR_DOWN: row += 1; break;
+    case DIR_RIGHT: column += 1; break;
     default: column += 13; break;
   }
 }
@@ -84,10 +82,10 @@ bool choose_action(Game& g) {
     const int cell = g.eggs.egg_cell[std::size_t(f.frog_target_egg)];
     dx = f.frog_col - (cell % 100 + 1);
     dy = f.frog_row - cell / 100;
-    std::uint8_t across = 'k', across_back = 'l';
-    if (dx < 0) dx = -dx, across = 'l', across_back = 'k';
-    std::uint8_t upright = 'a', upright_back = 'z';
-    if (dy < 0) dy = -dy, upright = 'z', upright_back = 'a';
+    std::uint8_t across = DIR_LEFT, across_back = DIR_RIGHT;
+    if (dx < 0) dx = -dx, across = DIR_RIGHT, across_back = DIR_LEFT;
+    std::uint8_t upright = DIR_UP, upright_back = DIR_DOWN;
+    if (dy < 0) dy = -dy, upright = DIR_DOWN, upright_back = DIR_UP;
     if (dx > dy)
       face(g, f.frog_dir == across_back ? upright : across);
     else
@@ -100,7 +98,7 @@ bool choose_action(Game& g) {
   const int double_roll = next_random(g) % 15;
   if (double_roll < 2 && f.frog_in_maze && frog_two_cells_inside(g) && dx > 2 && dy > 2) {
     f.frog_second_hop_steps = f.frog_move_steps;
-    f.frog_action = HOP;
+    f.frog_action = FROG_HOPPING;
     f.frog_double_hop = 1;
     return true;
   }
@@ -111,14 +109,14 @@ bool choose_action(Game& g) {
       sideways(f.frog_dir) ? SLIDE_SIDEWAYS_STEPS : SLIDE_UPRIGHT_STEPS;
   if (f.frog_in_maze) {
     if (inside) {
-      f.frog_action = HOP;
+      f.frog_action = FROG_HOPPING;
     } else {
-      f.frog_action = GO_OUT;
+      f.frog_action = FROG_GOING_OUT;
       f.frog_move_steps = slide_steps;
       f.frog_in_maze = 0;
     }
   } else if (inside) {
-    f.frog_action = COME_IN;
+    f.frog_action = FROG_COMING_IN;
     f.frog_visible = 1;
     frog_commit_move(g);
     f.frog_move_steps = slide_steps;
@@ -126,7 +124,7 @@ bool choose_action(Game& g) {
     f.frog_in_maze = 1;
   } else {
     // One cell along the edge, unseen.
-    f.frog_action = WAIT_OUTSIDE;
+    f.frog_action = FROG_WAITING_OUTSIDE;
     frog_commit_move(g);
     f.frog_move_steps = WAIT_OUTSIDE_STEPS;
   }
@@ -151,7 +149,7 @@ void frog_reset(Game& g) {
   f.frog_step = 0;
   f.frog_in_maze = 0;
   f.frog_busy = 0;
-  f.frog_action = WAIT_OUTSIDE;
+  f.frog_action = FROG_WAITING_OUTSIDE;
 }
 
 void frog_pick_edge(Game& g) {
@@ -173,19 +171,21 @@ void frog_tick(Game& g) {
 
   const int set = colour_set_in_use(g);
   switch (f.frog_action) {
-    case HOP: {
+    case FROG_HOPPING: {
       draw_frog(g, frog_blank);
-      const int move = f.frog_dir == 'a'   ? -80
-                       : f.frog_dir == 'z' ? 80
-                       : f.frog_dir == 'l' ? 1
-                                           : -1;
+      const int move = f.frog_dir == DIR_UP      ? -TWO_ROWS
+                       : f.frog_dir == DIR_DOWN  ? TWO_ROWS
+                       : f.frog_dir == DIR_RIGHT ? 1
+                                                 : -1;
       f.frog_screen = std::int16_t(f.frog_screen + move);
       if (f.frog_step < 6) sound_frog_hop(g, f.frog_step);
       frog_mend_wall(g);
       break;
     }
-    case COME_IN: f.frog_sprite = frog_come_in_frame(set, f.frog_dir, f.frog_step / 2); break;
-    case GO_OUT: f.frog_sprite = frog_go_out_frame(set, f.frog_dir, f.frog_step / 2); break;
+    case FROG_COMING_IN:
+      f.frog_sprite = frog_come_in_frame(set, f.frog_dir, f.frog_step / 2);
+      break;
+    case FROG_GOING_OUT: f.frog_sprite = frog_go_out_frame(set, f.frog_dir, f.frog_step / 2); break;
     default: break;
   }
 
@@ -195,9 +195,9 @@ void frog_tick(Game& g) {
     if (f.frog_double_hop == 0) {
       f.frog_busy = 0;
       switch (f.frog_action) {
-        case HOP: frog_commit_move(g); break;
-        case COME_IN: frog_sit(g); break;
-        case GO_OUT:
+        case FROG_HOPPING: frog_commit_move(g); break;
+        case FROG_COMING_IN: frog_sit(g); break;
+        case FROG_GOING_OUT:
           draw_frog(g, frog_blank);
           frog_reset(g);
           break;
@@ -226,21 +226,22 @@ void frog_pick_direction(Game& g) {
   const int r = next_random(g) % 15;
   const std::uint8_t d = f.frog_dir;
   std::uint8_t dir;
-  if (r < 4 && d != 'l')
-    dir = 'k';
-  else if (r < 8 && d != 'a')
-    dir = 'z';
-  else if (r < 12 && d != 'k')
-    dir = 'l';
-  else if (d != 'z')
-    dir = 'a';
+  if (r < 4 && d != DIR_RIGHT)
+    dir = DIR_LEFT;
+  else if (r < 8 && d != DIR_UP)
+    dir = DIR_DOWN;
+  else if (r < 12 && d != DIR_LEFT)
+    dir = DIR_RIGHT;
+  else if (d != DIR_DOWN)
+    dir = DIR_UP;
   else
-    dir = 'z';
-  // In the four corner cells the frog only hops along the row, away from the side wall.
-  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'k')
-    dir = 'l';
-  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != 'l')
-    dir = 'k';
+    dir = DIR_DOWN;
+  // In the four corner cells a pick up or down becomes a hop along the row, away from the side
+  // wall; a pick towards the side wall stands.
+  if (f.frog_col == 1 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_LEFT)
+    dir = DIR_RIGHT;
+  else if (f.frog_col == 13 && (f.frog_row == 1 || f.frog_row == 11) && dir != DIR_RIGHT)
+    dir = DIR_LEFT;
   face(g, dir);
 }
 
@@ -274,22 +275,22 @@ bool cell_inside(int column, int row) {
 void frog_face_inward(Game& g) {
   Frog& f = g.frog;
   if (f.frog_col <= 1)
-    f.frog_dir = 'l';
+    f.frog_dir = DIR_RIGHT;
   else if (f.frog_col >= 13)
-    f.frog_dir = 'k';
+    f.frog_dir = DIR_LEFT;
   else if (f.frog_row >= 11)
-    f.frog_dir = 'a';
+    f.frog_dir = DIR_UP;
   else if (f.frog_row <= 1)
-    f.frog_dir = 'z';
+    f.frog_dir = DIR_DOWN;
 }
 
 void frog_commit_move(Game& g) {
   Frog& f = g.frog;
   switch (f.frog_dir) {
-    case 'z': f.frog_row = std::int16_t((f.frog_row + 1) % 12); break;
-    case 'l': f.frog_col = std::int16_t((f.frog_col + 1) % 14); break;
-    case 'a': f.frog_row = std::int16_t((f.frog_row + 11) % 12); break;
-    case 'k': f.frog_col = std::int16_t((f.frog_col + 13) % 14); break;
+    case DIR_DOWN: f.frog_row = std::int16_t((f.frog_row + 1) % 12); break;
+    case DIR_RIGHT: f.frog_col = std::int16_t((f.frog_col + 1) % 14); break;
+    case DIR_UP: f.frog_row = std::int16_t((f.frog_row + 11) % 12); break;
+    case DIR_LEFT: f.frog_col = std::int16_t((f.frog_col + 13) % 14); break;
     default: break;
   }
   f.frog_cell = std::int16_t(100 * f.frog_row + f.frog_col - 1);
@@ -307,25 +308,25 @@ void frog_mend_wall(Game& g) {
   const int c = f.frog_col - 1, r = f.frog_row - 1;
   // The closed bar over pixel rows 16r + 21 and 16r + 22 of column c.
   const auto horizontal = [&](int col, int row) {
-    draw_closing_bar(g, std::uint16_t(80 * (8 * row + 11) + 6 * col + 1), 19);
+    draw_closing_bar(g, screen_offset(24 * col + 4, 16 * row + 22), 19);
   };
   // The two pixel columns either side of the line left of column c, where the frog passes.
   const auto upright = [&](int col, int row) {
-    const auto p = std::uint16_t(80 * (8 * row + 12) + 6 * col);
+    const std::uint16_t p = screen_offset(24 * col, 16 * row + 24);
     blit_copy(g.m, wall_piece_right, p);
     blit_copy(g.m, wall_piece_left, std::uint16_t(p + 1));
   };
   switch (f.frog_dir) {
-    case 'z':
+    case DIR_DOWN:
       if (f.frog_wall_down) horizontal(c, r + 1);
       break;
-    case 'l':
+    case DIR_RIGHT:
       if (f.frog_wall_right) upright(c + 1, r);
       break;
-    case 'a':
+    case DIR_UP:
       if (f.frog_wall_up) horizontal(c, r);
       break;
-    case 'k':
+    case DIR_LEFT:
       if (f.frog_wall_left) upright(c, r);
       break;
     default: break;
@@ -344,7 +345,7 @@ void frog_caught(Game& g, int s, int grow) {
 
   f.frog_splat_frames = 5;
   draw_frog(g, frog_blank);
-  if (grow == 1 && t.serpent_length[i] < MAX_LENGTH) grow_serpent(g, s);
+  if (grow == CATCHER_GROWS && t.serpent_length[i] < MAX_LENGTH) grow_serpent(g, s);
   draw_serpent(g, s);
   if (s == 0 || s == 6) add_score(g, 500);
   frog_reset(g);
@@ -355,11 +356,11 @@ void frog_splat_step(Game& g) {
   // With no burst under way there is no frame to show.
   if (f.frog_splat_frames <= 0 || f.frog_splat_frames > 6) return;
   const int k = 6 - f.frog_splat_frames;
-  f.frog_splat_frames = std::int16_t(f.frog_splat_frames - 1);
+  --f.frog_splat_frames;
   sound_frog_splat(g, k);
   blit_copy(g.m, splat_frames[std::size_t(k)], std::uint16_t(f.frog_screen));
   draw_eggs(g);
-  redraw_serpents(g, 0, 0);
+  redraw_serpents(g, REDRAW_ALL, 0);
 }
 
 void frog_erase(Game& g) { draw_frog(g, frog_blank); }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "services/directions.h"
 #include "services/pixel_art.h"
 #include "services/services.h"
 
@@ -99,27 +100,30 @@ inline constexpr std::array<FrogRecord, 4> FROG_SET_B = frog_records(FROG_RESTIN
 //     it leaves by. Upright frame 0 shows 9 rows, frame 2 shows 3; sideways frame 0 shows 14
 //     columns, frame 5 shows 4. Nothing follows: the next step erases it.
 //
-// So the frog moving up ("a") comes in from the bottom of its box, nose first, and one going
+// So the frog moving up comes in from the bottom of its box, nose first, and one going
 // out up leaves by the top.
 
 inline constexpr int FROG_ROW_STEP = 3;
 inline constexpr int FROG_COLUMN_STEP = 2;
 
-constexpr bool frog_upright(std::uint8_t dir) { return dir == 'a' || dir == 'z'; }
+constexpr bool frog_upright(std::uint8_t dir) { return dir == DIR_UP || dir == DIR_DOWN; }
 constexpr int frog_slide_frames(std::uint8_t dir) { return frog_upright(dir) ? 3 : 6; }
 
-// The picture moved `by` pixels toward `side` ('a' up, 'z' down, 'k' left, 'l' right).
+// The picture moved `by` pixels toward `side`.
 constexpr FrogPicture frog_moved(const FrogPicture& p, std::uint8_t side, int by) {
   switch (side) {
-    case 'a': return shift(p, 0, -by);
-    case 'z': return shift(p, 0, by);
-    case 'k': return shift(p, -by, 0);
+    case DIR_UP: return shift(p, 0, -by);
+    case DIR_DOWN: return shift(p, 0, by);
+    case DIR_LEFT: return shift(p, -by, 0);
     default: return shift(p, by, 0);
   }
 }
 
 constexpr std::uint8_t frog_reverse(std::uint8_t dir) {
-  return dir == 'a' ? 'z' : dir == 'z' ? 'a' : dir == 'k' ? 'l' : 'k';
+  return dir == DIR_UP     ? DIR_DOWN
+         : dir == DIR_DOWN ? DIR_UP
+         : dir == DIR_LEFT ? DIR_RIGHT
+                           : DIR_LEFT;
 }
 
 constexpr int frog_step_pixels(std::uint8_t dir) {
@@ -136,7 +140,7 @@ constexpr FrogPicture frog_go_out_picture(const FrogPicture& resting, std::uint8
 }
 
 // One slide's frames for all four directions: up 0..2, down 3..5, left 6..11, right 12..17.
-inline constexpr std::array<std::uint8_t, 4> FROG_DIRS = {'a', 'z', 'k', 'l'};
+inline constexpr std::array<std::uint8_t, 4> FROG_DIRS = {DIR_UP, DIR_DOWN, DIR_LEFT, DIR_RIGHT};
 inline constexpr std::array<int, 4> FROG_SLIDE_FIRST = {0, 3, 6, 12};
 inline constexpr int FROG_SLIDE_FRAMES = 18;
 
@@ -158,7 +162,7 @@ inline constexpr std::array<std::array<FrogRecord, FROG_SLIDE_FRAMES>, 2> FROG_G
     frog_records(frog_slides(FROG_RESTING[0], false)),
     frog_records(frog_slides(FROG_RESTING[1], false))};
 
-// The frog sliding into its first cell (come in) or out of the maze (go out), facing dir
-// ('a', 'z', 'k', 'l'): frames 0..2 upright, 0..5 sideways; set 0 is A, 1 is B.
+// The frog sliding into its first cell (come in) or out of the maze (go out), facing dir:
+// frames 0..2 upright, 0..5 sideways; set 0 is A, 1 is B.
 Sprite frog_come_in_frame(int set, std::uint8_t dir, int frame);
 Sprite frog_go_out_frame(int set, std::uint8_t dir, int frame);

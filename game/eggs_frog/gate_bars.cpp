@@ -80,10 +80,12 @@ static_assert(wall_piece_right_frames[0] == PieceRecord{12, 1, 2, 2, 2, 2, 2, 2,
 static_assert(wall_piece_left_frames[19] == PieceRecord{12, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                                         0x80, 0x80, 0x80, 0x80, 0x80, 0x80});
 
-constexpr std::uint16_t SIDE_DOOR_RIGHT = 15612;  // pixel row 185, pixel 243: row 10 column 9
-constexpr std::uint16_t SIDE_DOOR_LEFT = 15613;   // pixel 244: row 10 column 10
+constexpr std::uint16_t SIDE_DOOR_RIGHT = screen_offset(243, 185);  // row 10 column 9
+constexpr std::uint16_t SIDE_DOOR_LEFT = screen_offset(244, 185);   // row 10 column 10
 
-constexpr std::uint16_t UPPER_ROW = 0x1FB0;  // from a bar's even row to the odd row above it
+// From a bar's even row to the odd row above it: one row down into the odd bank, two back up.
+constexpr std::uint16_t UPPER_ROW = screen_offset(0, 1) - TWO_ROWS;
+static_assert(UPPER_ROW == 0x1FB0);
 
 constexpr bool is_frame(int k) { return k >= 0 && k < FRAME_COUNT; }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "services/directions.h"
+
 struct Game;
 
 // The game-wide variables. Everything is zero when the program is loaded except sound_on and
@@ -58,7 +60,7 @@ struct GameState {
 // The three stages of the waiting line below and in the player nest, numbered from the maze
 // down: steps and direction of each.
 inline constexpr std::int16_t queue_stage_steps[3] = {11, 15, 20};
-inline constexpr std::uint8_t queue_stage_direction[3] = {'a', 'a', 'l'};
+inline constexpr std::uint8_t queue_stage_direction[3] = {DIR_UP, DIR_UP, DIR_RIGHT};
 
 // --- Entry and mode loop ---
 void game_main(Game& g);  // start-up, then the mode loop for ever
@@ -75,12 +77,17 @@ void reset_level_counters(Game& g);
 void walk_in_serpents(Game& g);
 
 // --- Life loss, level end and game over ---
+// A walk along the waiting line is drawn and paced, or made at once and unseen.
+enum QueueWalk : int { WALK_UNSEEN = 0, WALK_DRAWN = 1 };
 void walk_queue_stages(Game& g, int from, int to, int drawn);
 void player_entry_step(Game& g);
 void level_complete(Game& g);  // the tick's branch when no enemy is left
 void serpent_lost(Game& g);    // the tick's branch when serpent 0 is gone
 void place_reserves(Game& g, int k);
 void advance_queue(Game& g);
+// When a spare comes up the line: after a lost serpent, or at the end of a level, where it
+// comes only for the bonus serpent of the player's egg.
+enum ReserveMoment : int { RESERVE_AFTER_LOSS = 0, RESERVE_AFTER_LEVEL = 1 };
 void bring_in_reserve(Game& g, int after_bonus, int bonus);
 void award_extra_serpent(Game& g);
 void forget_player_eggs(Game& g);

@@ -39,7 +39,7 @@ void start_game(Game& g) {
     init_high_scores(g);
     draw_playfield_frame(g.m);
   } else {
-    redraw_playfield(g, 0);
+    redraw_playfield(g, WITHOUT_SERPENTS);
   }
   s.score_units = 0;
   s.score_ten_thousands = 0;
@@ -55,7 +55,7 @@ void start_game(Game& g) {
   open_gates(g);
   place_enemies(g);
   for (int c = 0; c <= 2; ++c) {
-    s.current_serpent = std::int16_t(c);
+    set_current_serpent(g, c);
     place_player_kind(g, c);
   }
   walk_in_serpents(g);
@@ -90,7 +90,7 @@ void set_level_parameters(Game& g) {
   g.eggs.player_egg_busy = 0;
   s.enemy_clock = 0;
   s.player_step_count = 0;
-  t.serpent_want_dir[0] = 'a';
+  t.serpent_want_dir[0] = DIR_UP;
   t.serpent_turn_pending[0] = 1;
   s.enemy_skip_countdown = std::int16_t(std::max(L / 2, 0) + 4 + s.enemy_skip_bonus);
   for (int n = 0; n < SERPENT_COUNT; ++n) {
@@ -123,7 +123,7 @@ void walk_in_serpents(Game& g) {
   // Serpent 0 walks all three stages to the maze entrance, 1 two to the first waiting place,
   // 2 one to the second.
   for (int c = 0; c <= 2; ++c) {
-    g.state.current_serpent = std::int16_t(c);
-    walk_queue_stages(g, 3, c, 1);
+    set_current_serpent(g, c);
+    walk_queue_stages(g, 3, c, WALK_DRAWN);
   }
 }

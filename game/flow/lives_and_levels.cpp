@@ -36,11 +36,11 @@ void player_entry_step(Game& g) {
   SerpentTable& t = g.serpents;
   const int c = s.player_step_count;
   const int w = entry_steps_by_length[std::size_t(t.serpent_length[0])];
-  s.entry_countdown = std::int16_t(s.entry_countdown - 1);
+  --s.entry_countdown;
   if (c >= 7 && c <= 10) {
     draw_spare_serpents(g);
   } else if (c <= 12) {
-    t.serpent_want_dir[0] = 'a';
+    t.serpent_want_dir[0] = DIR_UP;
     t.serpent_turn_pending[0] = 1;
   } else if (c >= 16) {
     maze_cell(g, 8, 12) = 11;
@@ -60,23 +60,23 @@ void level_complete(Game& g) {
   delay(g, 5000);
   tune_level(g);
   draw_eggs(g);
-  s.enemy_skip_bonus = std::int16_t(s.enemy_skip_bonus + 1);
+  ++s.enemy_skip_bonus;
   walk_home(g, 0);
   draw_serpent(g, 0);
   int bonus = hatch_player_egg(g);
   if (bonus == 0 && g.frog.frog_visible) frog_erase(g);
-  bring_in_reserve(g, 1, bonus);
+  bring_in_reserve(g, RESERVE_AFTER_LEVEL, bonus);
   show_serpents_left(g);
   place_reserves(g, 1);
 
   // Past 127 the byte would read as a negative level and everything derived from it, the maze
   // number included, would go out of range: the level stops at 127.
-  if (s.level_number < 127) s.level_number = std::uint8_t(s.level_number + 1);
+  if (s.level_number < 127) ++s.level_number;
   s.pacing_length = std::int16_t(std::max(16 - std::max(s.level() / 2, 0), 3));
   if (s.attract_mode) s.level_number = std::uint8_t(s.level() % 5);
   s.maze_number = std::uint8_t(s.level() % 20);
 
-  redraw_playfield(g, 1);
+  redraw_playfield(g, WITH_SERPENTS);
   draw_maze(g);
   draw_spare_serpents(g);
   reset_level_counters(g);
@@ -90,7 +90,7 @@ void serpent_lost(Game& g) {
   if (s.attract_mode) forget_player_eggs(g);
   if (g.frog.frog_visible) frog_erase(g);
   draw_spare_serpents(g);
-  s.serpents_left = std::int16_t(s.serpents_left - 1);
+  --s.serpents_left;
   if (s.serpents_left == 0) {
     show_game_over(g);
     return;
@@ -100,34 +100,33 @@ void serpent_lost(Game& g) {
   open_gates(g);
   place_reserves(g, 0);
   advance_queue(g);
-  bring_in_reserve(g, 0, 0);
-  redraw_playfield(g, 1);
+  bring_in_reserve(g, RESERVE_AFTER_LOSS, 0);
+  redraw_playfield(g, WITH_SERPENTS);
   draw_maze(g);
   replace_enemies(g);
   set_level_parameters(g);
 }
 
 void place_reserves(Game& g, int k) {
-  GameState& s = g.state;
-  s.current_serpent = std::int16_t(k);
+  set_current_serpent(g, k);
   if (g.serpents.serpent_alive[1]) {
     place_player_kind(g, k);
-    walk_queue_stages(g, 3, 1, 0);
+    walk_queue_stages(g, 3, 1, WALK_UNSEEN);
   }
-  s.current_serpent = std::int16_t(k + 1);
+  set_current_serpent(g, k + 1);
   if (g.serpents.serpent_alive[2]) {
     place_player_kind(g, k + 1);
-    walk_queue_stages(g, 3, 2, 0);
+    walk_queue_stages(g, 3, 2, WALK_UNSEEN);
   }
 }
 
 void advance_queue(Game& g) {
   GameState& s = g.state;
-  s.current_serpent = 0;
-  walk_queue_stages(g, 1, 0, 1);
+  set_current_serpent(g, 0);
+  walk_queue_stages(g, 1, 0, WALK_DRAWN);
   if (s.serpents_left >= 2) {
-    s.current_serpent = 1;
-    walk_queue_stages(g, 2, 1, 1);
+    set_current_serpent(g, 1);
+    walk_queue_stages(g, 2, 1, WALK_DRAWN);
   }
 }
 
@@ -136,14 +135,14 @@ void bring_in_reserve(Game& g, int after_bonus, int bonus) {
   if (after_bonus && bonus) {
     int k = s.serpents_left - 1;
     if (k < 3) {
-      s.current_serpent = std::int16_t(k);
+      set_current_serpent(g, k);
       place_player_kind(g, k);
-      walk_queue_stages(g, 3, k, 1);
+      walk_queue_stages(g, 3, k, WALK_DRAWN);
     }
   } else if (!after_bonus && s.serpents_left > 2) {
-    s.current_serpent = 2;
+    set_current_serpent(g, 2);
     place_player_kind(g, 2);
-    walk_queue_stages(g, 3, 2, 1);
+    walk_queue_stages(g, 3, 2, WALK_DRAWN);
   }
 }
 
@@ -151,15 +150,15 @@ void award_extra_serpent(Game& g) {
   GameState& s = g.state;
   tune_extra_serpent(g);
   const int old = s.serpents_left;
-  s.serpents_left = std::int16_t(s.serpents_left + 1);
+  ++s.serpents_left;
   show_serpents_left(g);
   if (s.serpents_left < 4) {
     const std::int16_t steps = s.player_step_count;
-    s.current_serpent = std::int16_t(old);
+    set_current_serpent(g, old);
     place_player_kind(g, old);
-    walk_queue_stages(g, 3, old, 1);
+    walk_queue_stages(g, 3, old, WALK_DRAWN);
     s.player_step_count = steps;
-    s.current_serpent = 0;
+    set_current_serpent(g, 0);
   }
 }
 

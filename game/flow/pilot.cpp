@@ -10,13 +10,13 @@ void pilot_step(Game& g) {
   const std::uint8_t c = t.serpent_dir[0];
   std::uint8_t choice, reverse;
   if (r <= 9) {
-    choice = 'k', reverse = 'l';
+    choice = DIR_LEFT, reverse = DIR_RIGHT;
   } else if (r <= 14) {
-    choice = 'z', reverse = 'a';
+    choice = DIR_DOWN, reverse = DIR_UP;
   } else if (r <= 25) {
-    choice = 'a', reverse = 'z';
+    choice = DIR_UP, reverse = DIR_DOWN;
   } else {
-    choice = 'l', reverse = 'k';
+    choice = DIR_RIGHT, reverse = DIR_LEFT;
   }
   // A refused choice passes on whatever the working copy last held, still marked pending.
   if (c != reverse) g.cur.cur_want_dir = choice;

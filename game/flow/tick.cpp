@@ -8,14 +8,14 @@ namespace {
 void enemies_turn(Game& g) {
   GameState& s = g.state;
   SerpentTable& t = g.serpents;
-  s.enemy_skip_countdown = std::int16_t(s.enemy_skip_countdown - 1);
+  --s.enemy_skip_countdown;
   if (s.enemy_skip_countdown == 0) {
     s.enemy_skip_countdown = std::int16_t(enemy_rest_interval(g) + s.enemy_skip_bonus);
     return;  // the enemies miss this turn
   }
   if (t.serpent_dying[0] != 0) return;
   for (int c = 3; c <= 5; ++c) {
-    s.current_serpent = std::int16_t(c);
+    set_current_serpent(g, c);
     enemy_egg_cycle(g, c);  // a dead enemy's egg may still hatch
     if (t.serpent_alive[c]) {
       if (t.serpent_dying[c]) {
@@ -27,13 +27,13 @@ void enemies_turn(Game& g) {
           check_bites(g, c);
         }
         eat_eggs(g);
-        if (s.enemy_clock > g.frog.frog_wake_tick) frog_caught(g, c, 1);
+        if (s.enemy_clock > g.frog.frog_wake_tick) frog_caught(g, c, CATCHER_GROWS);
       }
     }
     if (t.serpent_drop_count[c] != 0) fade_drops(g, c);
   }
-  s.enemy_clock = std::int16_t(s.enemy_clock + 1);
-  if (s.release_countdown != 0) s.release_countdown = std::int16_t(s.release_countdown - 1);
+  ++s.enemy_clock;
+  if (s.release_countdown != 0) --s.release_countdown;
 }
 
 void demonstration_keys(Game& g) {
@@ -67,7 +67,7 @@ void key_commands(Game& g) {
   switch (k) {
     case 'h':
       show_high_scores(g);
-      redraw_playfield(g, 0);
+      redraw_playfield(g, WITHOUT_SERPENTS);
       draw_maze(g);
       draw_spare_serpents(g);
       t.serpent_turn_pending[0] = 0;
@@ -99,9 +99,9 @@ void key_commands(Game& g) {
 void normal_tick(Game& g) {
   GameState& s = g.state;
   SerpentTable& t = g.serpents;
-  s.move_count = std::int16_t(s.move_count + 1);
+  ++s.move_count;
   draw_eggs(g);
-  s.current_serpent = 0;
+  set_current_serpent(g, 0);
   player_lay_egg(g);
 
   if (t.serpent_dying[0] == 0) {
@@ -110,7 +110,7 @@ void normal_tick(Game& g) {
     eat_eggs(g);
     if (s.entry_countdown == 0) {
       for (int e = 3; e <= 5; ++e) {
-        s.current_serpent = std::int16_t(e);
+        set_current_serpent(g, e);
         if (t.serpent_alive[e]) check_bites(g, e);
       }
     }
@@ -124,12 +124,12 @@ void normal_tick(Game& g) {
   frog_eats_enemy_eggs(g);
   if (s.hatch_sound_counter != 0) {
     sound_hatch(g, s.hatch_sound_counter);
-    s.hatch_sound_counter = std::uint8_t(s.hatch_sound_counter - 1);
+    --s.hatch_sound_counter;
   }
   if (s.enemy_clock > g.frog.frog_wake_tick) {
     if (g.frog.frog_splat_frames == 0) {
       close_gates(g);
-      frog_caught(g, 0, 1);
+      frog_caught(g, 0, CATCHER_GROWS);
       frog_tick(g);
       open_gates(g);
       frog_in_player_nest(g);

@@ -74,7 +74,7 @@ void fill_rect(Game& g, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::
   const std::uint8_t keep_last = keep_right[x1 & 3];
   int written = 0;
   for (int y = y0; y <= y1; ++y) {
-    const unsigned row = unsigned((y >> 1) * 80 + (y & 1) * 8192);
+    const unsigned row = screen_offset(0, y);
     for (int b = first; b <= last; ++b) {
       const std::uint8_t keep = b == first ? keep_first : b == last ? keep_last : 0;
       std::uint8_t& byte = g.m.vram(row + unsigned(b));

@@ -78,27 +78,27 @@ void enter_cell(Game& g, int i) {
 void step_left(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_x <= 1) {
-    c.cur_col = std::int16_t(c.cur_col - 1);
+    --c.cur_col;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_x = std::int16_t((c.cur_x + 22) % 24);
-  if (c.cur_x & 2) c.cur_screen = std::int16_t(c.cur_screen - 1);
+  if (c.cur_x & 2) --c.cur_screen;
 }
 
 void step_right(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_x >= 22) {
-    c.cur_col = std::int16_t(c.cur_col + 1);
+    ++c.cur_col;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_x = std::int16_t((c.cur_x + 2) % 24);
-  if (!(c.cur_x & 2)) c.cur_screen = std::int16_t(c.cur_screen + 1);
+  if (!(c.cur_x & 2)) ++c.cur_screen;
 }
 
 void step_down(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_y >= 14) {
-    c.cur_row = std::int16_t(c.cur_row + 1);
+    ++c.cur_row;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_y = std::int16_t((c.cur_y + 2) % 16);
@@ -107,7 +107,7 @@ void step_down(Game& g) {
 void step_up(Game& g) {
   WorkingCopy& c = g.cur;
   if (c.cur_y <= 1) {
-    c.cur_row = std::int16_t(c.cur_row - 1);
+    --c.cur_row;
     enter_cell(g, g.state.current_serpent);
   }
   c.cur_y = std::int16_t((c.cur_y + 14) % 16);
@@ -130,7 +130,7 @@ void try_right(Game& g) {
 
 void try_down(Game& g) {
   if (g.cur.cur_wall_down == 0 || g.cur.cur_y < 3) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + 80);
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + TWO_ROWS);
     step_down(g);
   } else {
     g.state.step_made = 0;
@@ -139,7 +139,7 @@ void try_down(Game& g) {
 
 void try_up(Game& g) {
   if (g.cur.cur_wall_up == 0 || g.cur.cur_y > 4) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - 80);
+    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - TWO_ROWS);
     step_up(g);
   } else {
     g.state.step_made = 0;
@@ -148,10 +148,10 @@ void try_up(Game& g) {
 
 void try_move(Game& g, std::uint8_t direction) {
   switch (direction) {
-    case 'k': try_left(g); break;
-    case 'z': try_down(g); break;
-    case 'l': try_right(g); break;
-    case 'a': try_up(g); break;
+    case DIR_LEFT: try_left(g); break;
+    case DIR_DOWN: try_down(g); break;
+    case DIR_RIGHT: try_right(g); break;
+    case DIR_UP: try_up(g); break;
     default: break;
   }
 }
@@ -160,18 +160,18 @@ void try_move(Game& g, std::uint8_t direction) {
 // step in that direction.
 int turn_to_horizontal(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
-  if (want == 'k') {
+  if (want == DIR_LEFT) {
     if (c.cur_wall_left != 0) return 0;
-    if (c.cur_dir == 'z') c.cur_screen = std::int16_t(c.cur_screen + 80);
-    c.cur_dir = 'k';
+    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + TWO_ROWS);
+    c.cur_dir = DIR_LEFT;
     step_left(g);
     c.cur_turned = 1;
     return 1;
   }
-  if (want == 'l') {
+  if (want == DIR_RIGHT) {
     if (c.cur_wall_right != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == 'a' ? -1 : 79));
-    c.cur_dir = 'l';
+    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : TWO_ROWS - 1));
+    c.cur_dir = DIR_RIGHT;
     step_right(g);
     c.cur_turned = 1;
     return 1;
@@ -181,18 +181,18 @@ int turn_to_horizontal(Game& g, std::uint8_t want) {
 
 int turn_to_vertical(Game& g, std::uint8_t want) {
   WorkingCopy& c = g.cur;
-  if (want == 'a') {
+  if (want == DIR_UP) {
     if (c.cur_wall_up != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == 'l' ? 79 : 80));
-    c.cur_dir = 'a';
+    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? TWO_ROWS - 1 : TWO_ROWS));
+    c.cur_dir = DIR_UP;
     step_up(g);
     c.cur_turned = 1;
     return 1;
   }
-  if (want == 'z') {
+  if (want == DIR_DOWN) {
     if (c.cur_wall_down != 0) return 0;
-    if (c.cur_dir == 'l') c.cur_screen = std::int16_t(c.cur_screen + 1);
-    c.cur_dir = 'z';
+    if (c.cur_dir == DIR_RIGHT) ++c.cur_screen;
+    c.cur_dir = DIR_DOWN;
     step_down(g);
     c.cur_turned = 1;
     return 1;
@@ -206,7 +206,7 @@ void player_step(Game& g) {
   if (st.player_step_count <= 6) {
     // The serpent waits at the entrance while its gate opens.
     player_entry_step(g);
-    st.player_step_count = std::int16_t(st.player_step_count + 1);
+    ++st.player_step_count;
     return;
   }
   st.step_made = 1;
@@ -216,10 +216,10 @@ void player_step(Game& g) {
     try_move(g, c.cur_dir);
   } else {
     switch (c.cur_dir) {
-      case 'k':
-        if (c.cur_want_dir == 'l') {
-          c.cur_dir = 'l';
-          c.cur_screen = std::int16_t(c.cur_screen - 1);
+      case DIR_LEFT:
+        if (c.cur_want_dir == DIR_RIGHT) {
+          c.cur_dir = DIR_RIGHT;
+          --c.cur_screen;
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 8) {
           try_left(g);
@@ -228,10 +228,10 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_left(g);
         }
         break;
-      case 'l':
-        if (c.cur_want_dir == 'k') {
-          c.cur_dir = 'k';
-          c.cur_screen = std::int16_t(c.cur_screen + 1);
+      case DIR_RIGHT:
+        if (c.cur_want_dir == DIR_LEFT) {
+          c.cur_dir = DIR_LEFT;
+          ++c.cur_screen;
           c.cur_turn_pending = 0;
         } else if (c.cur_x != 10) {
           try_right(g);
@@ -240,9 +240,9 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_right(g);
         }
         break;
-      case 'z':
-        if (c.cur_want_dir == 'a') {
-          c.cur_dir = 'a';
+      case DIR_DOWN:
+        if (c.cur_want_dir == DIR_UP) {
+          c.cur_dir = DIR_UP;
           step_up(g);
           c.cur_turn_pending = 0;
         } else if (c.cur_y != 4) {
@@ -252,9 +252,9 @@ void player_step(Game& g) {
           if (c.cur_turn_pending) try_down(g);
         }
         break;
-      case 'a':
-        if (c.cur_want_dir == 'z') {
-          c.cur_dir = 'z';
+      case DIR_UP:
+        if (c.cur_want_dir == DIR_DOWN) {
+          c.cur_dir = DIR_DOWN;
           step_down(g);
           c.cur_turn_pending = 0;
         } else if (c.cur_y != 4) {
@@ -271,9 +271,9 @@ void player_step(Game& g) {
   if (st.step_made == 1) {
     store_serpent(g, s);
     if (st.entry_countdown != 0) player_entry_step(g);
-    st.player_step_count = std::int16_t(st.player_step_count + 1);
+    ++st.player_step_count;
   }
   // A signed remainder, as everywhere else the game takes one: once move_count has passed
   // 32 767 it is negative and never 4095.
-  if (st.move_count % 4096 == 4095) st.enemy_skip_bonus = std::int16_t(st.enemy_skip_bonus + 1);
+  if (st.move_count % 4096 == 4095) ++st.enemy_skip_bonus;
 }

@@ -40,11 +40,15 @@ void open_gates(Game& g);
 void close_gates(Game& g);
 void fill_rect(Game& g, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1,
                std::uint8_t pattern);
+// Whether the cleared playfield gets the player's serpent and the spares drawn back.
+enum ShowSerpents : std::int16_t { WITHOUT_SERPENTS = 0, WITH_SERPENTS = 1 };
 void clear_pockets(Game& g, std::int16_t show_serpents);
 void clear_maze_interior(Game& g);
 void redraw_playfield(Game& g, std::int16_t show_serpents);
 
-// --- Cell navigation (on the working copy g.cur) ---
+// --- Cell navigation ---
+// The step, try and turn functions and player_step move the working copy g.cur of the
+// current serpent (set_current_serpent); load_serpent and store_serpent name theirs.
 void load_serpent(Game& g, int i);
 void store_serpent(Game& g, int i);
 void enter_cell(Game& g, int i);
@@ -67,6 +71,7 @@ void make_preferences(Game& g, std::int16_t column, std::int16_t target_column, 
 void prefer_towards(Game& g, int i, std::int16_t target_column, std::int16_t target_row);
 void steer_step(Game& g);
 void step_until_moved(Game& g);
+// Serpent i must be the current serpent: its steps enter cells on the current one's behalf.
 void enemy_step(Game& g, int i);
 std::int16_t enemy_rest_interval(Game& g);
 

@@ -11,21 +11,21 @@ void make_preferences(Game& g, std::int16_t column, std::int16_t target_column, 
   std::uint8_t h_towards, h_away, v_towards, v_away;
   if (target_column > column) {
     dx = target_column - column;
-    h_towards = 'l';
-    h_away = 'k';
+    h_towards = DIR_RIGHT;
+    h_away = DIR_LEFT;
   } else {
     dx = column - target_column;
-    h_towards = 'k';
-    h_away = 'l';
+    h_towards = DIR_LEFT;
+    h_away = DIR_RIGHT;
   }
   if (target_row > row) {
     dy = target_row - row;
-    v_towards = 'z';
-    v_away = 'a';
+    v_towards = DIR_DOWN;
+    v_away = DIR_UP;
   } else {
     dy = row - target_row;
-    v_towards = 'a';
-    v_away = 'z';
+    v_towards = DIR_UP;
+    v_away = DIR_DOWN;
   }
   auto& d = g.cur.cur_try_dirs;
   if (dx > dy)
@@ -53,34 +53,34 @@ void steer_step(Game& g) {
   WorkingCopy& c = g.cur;
   std::uint8_t want = c.cur_want_dir;
   switch (c.cur_dir) {
-    case 'k':
-      if (c.cur_x != 8 || want == 'k')
+    case DIR_LEFT:
+      if (c.cur_x != 8 || want == DIR_LEFT)
         straight(g, try_left);
-      else if (want == 'l')
+      else if (want == DIR_RIGHT)
         g.state.step_made = 0;
       else if (c.cur_turned || !turn_to_vertical(g, want))
         straight(g, try_left);
       break;
-    case 'l':
-      if (c.cur_x != 10 || want == 'l')
+    case DIR_RIGHT:
+      if (c.cur_x != 10 || want == DIR_RIGHT)
         straight(g, try_right);
-      else if (want == 'k')
+      else if (want == DIR_LEFT)
         g.state.step_made = 0;
       else if (c.cur_turned || !turn_to_vertical(g, want))
         straight(g, try_right);
       break;
-    case 'z':
-      if (c.cur_y != 4 || want == 'z')
+    case DIR_DOWN:
+      if (c.cur_y != 4 || want == DIR_DOWN)
         straight(g, try_down);
-      else if (want == 'a')
+      else if (want == DIR_UP)
         g.state.step_made = 0;
       else if (c.cur_turned || !turn_to_horizontal(g, want))
         straight(g, try_down);
       break;
-    case 'a':
-      if (c.cur_y != 4 || want == 'a')
+    case DIR_UP:
+      if (c.cur_y != 4 || want == DIR_UP)
         straight(g, try_up);
-      else if (want == 'z')
+      else if (want == DIR_DOWN)
         g.state.step_made = 0;
       else if (c.cur_turned || !turn_to_horizontal(g, want))
         straight(g, try_up);

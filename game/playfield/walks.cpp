@@ -25,7 +25,7 @@ void walk_home(Game& g, int i) {
   SerpentTable& t = g.serpents;
   draw_spare_serpents(g);
   close_gates(g);
-  s.current_serpent = std::int16_t(i);
+  set_current_serpent(g, i);
   int p = 0;
   int k = 0;
   load_serpent(g, i);
@@ -62,10 +62,10 @@ void walk_home(Game& g, int i) {
     }
     k = 0;
     frog_tick(g);
-    frog_caught(g, i, 0);
+    frog_caught(g, i, CATCHER_KEEPS_LENGTH);
     walk_eat_eggs(g);
     if (frog_in_player_nest(g) == 1 && i != 0) draw_serpent(g, 0);
-    s.move_count = std::int16_t(s.move_count + 1);
+    ++s.move_count;
     walk_splat_step(g);
     p += 2;
     delay(g, max_of(std::int16_t(700 - p), 1));
@@ -95,8 +95,8 @@ void player_into_nest(Game& g, int already_there) {
   const int n = entry_steps_by_length[std::size_t(t.serpent_length[c])];
   set_walls(g, 1, 0, 1, 1);
   s.player_step_count = 0;
-  const int turn = (g.cur.cur_dir == 'z' ? 14 : 17) - (already_there ? 8 : 0);
-  g.cur.cur_want_dir = 'z';
+  const int turn = (g.cur.cur_dir == DIR_DOWN ? 14 : 17) - (already_there ? 8 : 0);
+  g.cur.cur_want_dir = DIR_DOWN;
   g.cur.cur_turned = 0;
   while (s.player_step_count <= n) {
     const int step = s.player_step_count;
@@ -106,8 +106,8 @@ void player_into_nest(Game& g, int already_there) {
     } else if (step >= n - 9) {
       draw_closing_bar(g, player_gate_bar, 20 - (n - step));
     } else if (step == turn) {
-      g.cur.cur_dir = 'a';
-      g.cur.cur_want_dir = 'a';
+      g.cur.cur_dir = DIR_UP;
+      g.cur.cur_want_dir = DIR_UP;
       step_up(g);
     } else if (step < turn + 4) {
       step_until_moved(g);
@@ -119,10 +119,10 @@ void player_into_nest(Game& g, int already_there) {
     if (g.frog.frog_in_maze) {
       close_gates(g);
       frog_tick(g);
-      frog_caught(g, 0, 0);
+      frog_caught(g, 0, CATCHER_KEEPS_LENGTH);
     }
     draw_spare_serpents(g);
-    s.player_step_count = std::int16_t(s.player_step_count + 1);
+    ++s.player_step_count;
     walk_eat_eggs(g);
     walk_splat_step(g);
     draw_eggs(g);
@@ -130,8 +130,8 @@ void player_into_nest(Game& g, int already_there) {
   }
   draw_serpent(g, 0);
   // Ready for the next level: in the gate cell, facing up.
-  t.serpent_dir[0] = 'a';
-  t.ring_dir[0][0] = 'a';
+  t.serpent_dir[0] = DIR_UP;
+  t.ring_dir[0][0] = DIR_UP;
   g.cur.cur_col = 12;
   g.cur.cur_row = 8;
   place_in_cell(g, 4);
@@ -145,7 +145,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   auto advance = [&](int pause) {
     store_serpent(g, c);
     draw_serpent(g, c);
-    step = std::int16_t(step + 1);
+    ++step;
     delay(g, std::int16_t(pause));
   };
 
@@ -154,18 +154,18 @@ void hatchling_into_nest(Game& g, int already_there) {
   walk_splat_step(g);
   draw_spare_serpents(g);
   set_walls(g, 1, 1, 0, 1);
-  const int turn = (g.cur.cur_dir == 'z' ? 24 : 26) - (already_there ? 4 : 0);
-  g.cur.cur_want_dir = 'l';
+  const int turn = (g.cur.cur_dir == DIR_DOWN ? 24 : 26) - (already_there ? 4 : 0);
+  g.cur.cur_want_dir = DIR_RIGHT;
   while (step <= 9) {  // the side door opens while the serpent waits
     draw_side_door(g, step);
     delay(g, 650);
-    step = std::int16_t(step + 1);
+    ++step;
   }
   while (step < turn) {  // through the door to the middle of the nest's corner cell
     step_until_moved(g);
     store_serpent(g, c);
     draw_serpent(g, c);
-    step = std::int16_t(step + 1);
+    ++step;
     draw_eggs(g);
     delay(g, 650);
     walk_eat_eggs(g);
@@ -182,7 +182,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   const int n = entry_steps_by_length[std::size_t(t.serpent_length[c])];
   set_walls(g, 1, 0, 1, 1);
   step = 0;
-  g.cur.cur_want_dir = 'z';
+  g.cur.cur_want_dir = DIR_DOWN;
   open_bar_slowly(g, player_door_bar);
   while (step <= 3) {
     step_until_moved(g);
@@ -192,7 +192,7 @@ void hatchling_into_nest(Game& g, int already_there) {
   blit_copy(g.m, BLANK_10x3, std::uint16_t(t.ring_screen[c][std::size_t(tail_entry(g, c))]));
   while (step <= n) {
     if (step >= n - 9) draw_closing_bar(g, player_door_bar, 20 - (n - step));
-    step = std::int16_t(step + 1);
+    ++step;
     delay(g, 300);
   }
 }

@@ -38,7 +38,7 @@ void init_high_scores(Game& g) {
 }
 
 void show_high_scores(Game& g) {
-  redraw_playfield(g, 0);
+  redraw_playfield(g, WITHOUT_SERPENTS);
   std::span<char> buffer(g.text_buffer);
   for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
     const HighScoreEntry& e = g.scores.high_scores[i];
@@ -67,7 +67,7 @@ void enter_high_score(Game& g) {
   const int place = p + 1;
 
   delay(g, 32000);
-  redraw_playfield(g, 0);
+  redraw_playfield(g, WITHOUT_SERPENTS);
   print_at(g.m, "You're a Coilrunner HERO!", HERO_ROW, HERO_COL);
   print_at(g.m, "Please type your initials", PLEASE_ROW, PLEASE_COL);
   print_at(g.m, "---", TYPING_ROW, TYPING_COL);

@@ -29,9 +29,9 @@ bool near(int a, int b) { return std::abs(a - b) <= 8; }
 // Whether the enemy's head, moving in its direction, points at the player's head.
 bool heading_towards(std::uint8_t enemy_dir, int px, int py, int ex, int ey) {
   switch (enemy_dir) {
-    case 'k': return px <= ex;
-    case 'z': return py >= ey;
-    case 'l': return px >= ex;
+    case DIR_LEFT: return px <= ex;
+    case DIR_DOWN: return py >= ey;
+    case DIR_RIGHT: return px >= ex;
     default: return py <= ey;
   }
 }
@@ -164,6 +164,6 @@ void fade_drops(Game& g, int s) {
       --t.drop_timer[s][k];
     }
   }
-  redraw_serpents(g, 1, s);
+  redraw_serpents(g, REDRAW_ALL_BUT, s);
   if (t.serpent_drop_count[s] == 0) g.eggs.egg_laying[s] = 0;
 }

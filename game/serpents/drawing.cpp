@@ -19,10 +19,10 @@ constexpr int ENEMY_GROUP[6] = {0, 1, 2, 3, 4, 5};   // hollow 6.., solid 12.., 
 constexpr Facing facing(std::uint8_t dir, int x) {
   bool shifted = (x & 2) != 0;
   switch (dir) {
-    case 'a': return UP;
-    case 'z': return DOWN;
-    case 'k': return shifted ? LEFT_SHIFTED : LEFT;
-    case 'l': return shifted ? RIGHT_SHIFTED : RIGHT;
+    case DIR_UP: return UP;
+    case DIR_DOWN: return DOWN;
+    case DIR_LEFT: return shifted ? LEFT_SHIFTED : LEFT;
+    case DIR_RIGHT: return shifted ? RIGHT_SHIFTED : RIGHT;
     default: return NONE;
   }
 }

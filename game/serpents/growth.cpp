@@ -17,7 +17,7 @@ void grow_serpent(Game& g, int s) {
   SerpentTable& t = g.serpents;
   auto i = std::size_t(s);
   int tail = tail_entry(g, s);
-  t.serpent_length[i] = std::int16_t(t.serpent_length[i] + 1);
+  ++t.serpent_length[i];
   // The new tail waits on the old tail's spot for four steps, then follows its path.
   auto src = std::size_t(tail);
   for (int back = 1; back <= SEGMENT_STEPS; ++back) {
@@ -34,7 +34,7 @@ void grow_serpent(Game& g, int s) {
     t.drop_active[i][n] = 0;
     blit_copy(g.m, BLANK_10x3, std::uint16_t(t.drop_screen[i][n]));
     t.drop_timer[i][n] = 0;
-    t.serpent_drop_count[i] = std::int16_t(t.serpent_drop_count[i] - 1);
+    --t.serpent_drop_count[i];
   }
 }
 
@@ -45,8 +45,8 @@ void drop_segment(Game& g, int s, int k) {
   t.drop_screen[i][slot] = segment_screen(g, s, k);
   t.drop_active[i][slot] = 1;
   t.drop_timer[i][slot] = 6;
-  t.serpent_drop_count[i] = std::int16_t(t.serpent_drop_count[i] + 1);
-  t.serpent_length[i] = std::int16_t(t.serpent_length[i] - 1);
+  ++t.serpent_drop_count[i];
+  --t.serpent_length[i];
 }
 
 void cancel_laying(Game& g, int s) {

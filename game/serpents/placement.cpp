@@ -10,7 +10,7 @@ namespace {
 void hatch_sound_step(Game& g) {
   if (g.state.hatch_sound_counter == 0) return;
   sound_hatch(g, g.state.hatch_sound_counter);
-  g.state.hatch_sound_counter = std::uint8_t(g.state.hatch_sound_counter - 1);
+  --g.state.hatch_sound_counter;
 }
 
 constexpr std::size_t wrap(int index) { return std::size_t((index + RING_SIZE) % RING_SIZE); }
@@ -55,12 +55,12 @@ void fill_ring_entry(Game& g, int s) {
   // Head and the first steps behind it, two pixel rows lower each; everything older lies
   // under segment 1.
   for (int k = 0; k < SEGMENT_STEPS; ++k) {
-    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 80 * k);
+    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + TWO_ROWS * k);
     t.ring_dir[i][wrap(head - k)] = dir;
     hatch_sound_step(g);
   }
   for (int k = SEGMENT_STEPS; k <= head; ++k) {
-    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 320);
+    t.ring_screen[i][wrap(head - k)] = std::int16_t(t.serpent_screen[i] + 4 * TWO_ROWS);
     t.ring_dir[i][wrap(head - k)] = dir;
   }
 }
@@ -85,8 +85,8 @@ void place_player_kind(Game& g, int n) {
   SerpentTable& t = g.serpents;
   auto i = std::size_t(n);
   t.serpent_length[i] = 3;
-  t.serpent_dir[i] = 'a';
-  t.ring_dir[i][0] = 'a';
+  t.serpent_dir[i] = DIR_UP;
+  t.ring_dir[i][0] = DIR_UP;
   g.cur.cur_col = 10;
   g.cur.cur_row = 11;
   // The caller has made n the current serpent.
@@ -120,10 +120,10 @@ void place_enemies(Game& g) {
   g.cur.cur_row = 11;
   for (int s = 3; s <= 5; ++s) {
     auto i = std::size_t(s);
-    g.state.current_serpent = std::int16_t(s);
+    set_current_serpent(g, s);
     t.serpent_length[i] = length;
-    t.serpent_dir[i] = 'a';
-    t.ring_dir[i][0] = 'a';
+    t.serpent_dir[i] = DIR_UP;
+    t.ring_dir[i][0] = DIR_UP;
     place_in_cell(g, 0);
   }
 }
@@ -133,9 +133,9 @@ void replace_enemies(Game& g) {
   for (int s = 3; s <= 5; ++s) {
     auto i = std::size_t(s);
     if (!t.serpent_alive[i]) continue;
-    g.state.current_serpent = std::int16_t(s);
-    t.ring_dir[i][0] = 'a';
-    t.serpent_dir[i] = 'a';
+    set_current_serpent(g, s);
+    t.ring_dir[i][0] = DIR_UP;
+    t.serpent_dir[i] = DIR_UP;
     g.cur.cur_col = 0;
     g.cur.cur_row = 11;
     place_in_cell(g, 0);
@@ -158,18 +158,18 @@ void hatch_egg(Game& g, int e, int s, std::int16_t x, std::int16_t y) {
   t.serpent_row[i] = g.cur.cur_row;
   enter_cell(g, s);
 
-  std::uint8_t dir = !g.cur.cur_wall_right  ? 'l'
-                     : !g.cur.cur_wall_down ? 'z'
-                     : !g.cur.cur_wall_up   ? 'a'
-                                            : 'k';
+  std::uint8_t dir = !g.cur.cur_wall_right  ? DIR_RIGHT
+                     : !g.cur.cur_wall_down ? DIR_DOWN
+                     : !g.cur.cur_wall_up   ? DIR_UP
+                                            : DIR_LEFT;
   t.serpent_dir[i] = dir;
   t.ring_dir[i][0] = dir;
 
   t.serpent_x[i] = x;
   t.serpent_y[i] = y;
   int anchor = anchor_of(t.serpent_row[i], t.serpent_col[i], x, y);
-  if (dir == 'l') anchor -= 1;
-  if (dir == 'z') anchor -= 80;
+  if (dir == DIR_RIGHT) anchor -= 1;
+  if (dir == DIR_DOWN) anchor -= TWO_ROWS;
   t.serpent_screen[i] = std::int16_t(anchor);
 
   // The folded body lies at the head: its offsets, in the egg's cell, so that drawing, bites
@@ -189,16 +189,16 @@ void hatch_enemy_egg(Game& g, int e) {
   while (s <= 5 && t.serpent_alive[std::size_t(s)]) ++s;
   // With three enemies alive there is no number to hatch into: the egg waits.
   if (s > 5) return;
-  g.state.live_enemy_count = std::int16_t(g.state.live_enemy_count + 1);
+  ++g.state.live_enemy_count;
   t.serpent_alive[std::size_t(s)] = 1;
   hatch_egg(g, e, s, 8, 4);
 }
 
 int hatch_player_egg(Game& g) {
   if (!g.eggs.egg_present[0]) return 0;
-  g.state.current_serpent = 6;
+  set_current_serpent(g, 6);
   hatch_egg(g, 0, 6, 8, 4);
   walk_home(g, 6);
-  g.state.serpents_left = std::int16_t(g.state.serpents_left + 1);
+  ++g.state.serpents_left;
   return 1;
 }

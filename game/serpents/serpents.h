@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "services/services.h"
+
 struct Game;
 
 inline constexpr int SERPENT_COUNT = 7;
@@ -98,8 +100,7 @@ constexpr bool is_player_kind(int s) { return s < 3 || s == 6; }
 int tail_entry(const Game& g, int s);
 // Screen anchor of the sprite's first byte for a head at (row, column) with pixel offsets x, y.
 constexpr std::int16_t anchor_of(int row, int column, int x, int y) {
-  int r = 16 * row + 22 + y, c = 24 * column + 4 + x;
-  return std::int16_t((r / 2) * 80 + (r % 2) * 8192 + c / 4);
+  return std::int16_t(screen_offset(24 * column + 4 + x, 16 * row + 22 + y));
 }
 
 // --- Spawning and placement ---
@@ -123,6 +124,8 @@ void cancel_laying(Game& g, int s);
 
 // --- Serpent drawing ---
 void draw_serpent(Game& g, int s);
+// Every serpent alive and not dying, or every one of them but s.
+enum RedrawChoice : int { REDRAW_ALL = 0, REDRAW_ALL_BUT = 1 };
 void redraw_serpents(Game& g, int exclude, int s);
 void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor);
 

@@ -74,14 +74,14 @@ void add_score(Game& g, std::int16_t points) {
 
 void add_ten_thousand(Game& g) {
   GameState& st = g.state;
-  st.score_ten_thousands = std::int16_t(st.score_ten_thousands + 1);
+  ++st.score_ten_thousands;
   for (std::int16_t mark : extra_serpent_marks) {
     if (st.score_ten_thousands != mark) continue;
     // The award walks the new spare in and leaves serpent 0 current; the caller was working
     // on another serpent.
     std::int16_t current = st.current_serpent;
     award_extra_serpent(g);
-    st.current_serpent = current;
+    set_current_serpent(g, current);
   }
 }
 

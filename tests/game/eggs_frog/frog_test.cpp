@@ -81,7 +81,8 @@ class FrogTest : public ::testing::Test {
   void outside_at(int col, int row) {
     f.frog_col = std::int16_t(col);
     f.frog_row = std::int16_t(row);
-    f.frog_in_maze = 0, f.frog_visible = 0, f.frog_busy = 0, f.frog_step = 0, f.frog_action = 3;
+    f.frog_in_maze = 0, f.frog_visible = 0, f.frog_busy = 0, f.frog_step = 0,
+    f.frog_action = FROG_WAITING_OUTSIDE;
   }
 
   void egg_at(int e, int col, int row) {
@@ -153,7 +154,7 @@ TEST_F(FrogTest, LevelStartSetsWakeTickAndOddsAndPutsTheFrogOutside) {
     EXPECT_EQ(f.frog_in_maze, 0);
     EXPECT_EQ(f.frog_visible, 0);
     EXPECT_EQ(f.frog_busy, 0);
-    EXPECT_EQ(f.frog_action, 3);
+    EXPECT_EQ(f.frog_action, FROG_WAITING_OUTSIDE);
     EXPECT_FALSE(cell_inside(f.frog_col, f.frog_row));
   }
 }
@@ -195,14 +196,18 @@ TEST_F(FrogTest, WalksAlongTheEdgeAndComesIn) {
   };
   const Case cases[] = {
       // Column 1 still counts as the left side, so it waits twice before turning down.
-      {0, 0, {{3, 'l', 1, 0}, {3, 'l', 2, 0}, {1, 'z', 2, 1}}},
-      {13, 12, {{3, 'k', 12, 12}, {1, 'a', 12, 11}}},
+      {0,
+       0,
+       {{FROG_WAITING_OUTSIDE, 'l', 1, 0},
+        {FROG_WAITING_OUTSIDE, 'l', 2, 0},
+        {FROG_COMING_IN, 'z', 2, 1}}},
+      {13, 12, {{FROG_WAITING_OUTSIDE, 'k', 12, 12}, {FROG_COMING_IN, 'a', 12, 11}}},
   };
   for (const Case& c : cases) {
     m.clear_screen();
     outside_at(c.col, c.row);
     for (const Step& s : c.steps) {
-      const bool coming_in = s.action == 1;
+      const bool coming_in = s.action == FROG_COMING_IN;
       EXPECT_TRUE(screen_blank()) << "an unseen frog drew something";
       const int ticks = run_action();
       EXPECT_EQ(f.frog_action, s.action);
@@ -247,15 +252,15 @@ TEST_F(FrogTest, EachActionTakesItsTicks) {
     int moved;             // how far a hop moved frog_screen
   };
   const Case cases[] = {
-      {"hop right", 5, 5, true, 'a', 10, 5, 0, 0, 6, 6, 5, 6},
-      {"hop left", 5, 5, true, 'a', 1, 5, 0, 0, 6, 4, 5, -6},
-      {"hop up", 5, 5, true, 'k', 5, 1, 0, 0, 8, 5, 4, -640},
-      {"hop down", 5, 5, true, 'k', 5, 11, 0, 0, 8, 5, 6, 640},
-      {"come in sideways", 0, 5, false, 'a', 0, 0, 0, 1, 12, 1, 5, 0},
-      {"come in upright", 2, 0, false, 'a', 0, 0, 0, 1, 6, 2, 1, 0},
-      {"go out sideways", 1, 11, true, 'a', 0, 0, 0, 2, 12, 0, 0, 0},
-      {"go out upright", 5, 11, true, 'l', 0, 0, 5, 2, 6, 0, 0, 0},
-      {"wait outside", 0, 0, false, 'a', 0, 0, 0, 3, 12, 1, 0, 0},
+      {"hop right", 5, 5, true, 'a', 10, 5, 0, FROG_HOPPING, 6, 6, 5, 6},
+      {"hop left", 5, 5, true, 'a', 1, 5, 0, FROG_HOPPING, 6, 4, 5, -6},
+      {"hop up", 5, 5, true, 'k', 5, 1, 0, FROG_HOPPING, 8, 5, 4, -640},
+      {"hop down", 5, 5, true, 'k', 5, 11, 0, FROG_HOPPING, 8, 5, 6, 640},
+      {"come in sideways", 0, 5, false, 'a', 0, 0, 0, FROG_COMING_IN, 12, 1, 5, 0},
+      {"come in upright", 2, 0, false, 'a', 0, 0, 0, FROG_COMING_IN, 6, 2, 1, 0},
+      {"go out sideways", 1, 11, true, 'a', 0, 0, 0, FROG_GOING_OUT, 12, 0, 0, 0},
+      {"go out upright", 5, 11, true, 'l', 0, 0, 5, FROG_GOING_OUT, 6, 0, 0, 0},
+      {"wait outside", 0, 0, false, 'a', 0, 0, 0, FROG_WAITING_OUTSIDE, 12, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,25 +277,25 @@ TEST_F(FrogTest, EachActionTakesItsTicks) {
     EXPECT_EQ(f.frog_action, c.action);
     int ticks = 1;
     while (f.frog_busy && ticks < 100) {
-      if (c.action == 0) {
+      if (c.action == FROG_HOPPING) {
         EXPECT_EQ(f.frog_cell, start_cell) << "moved before the hop ended";
       }
       frog_tick(g);
       ++ticks;
     }
     EXPECT_EQ(ticks, c.ticks);
-    if (c.action == 2) {
+    if (c.action == FROG_GOING_OUT) {
       // Gone: unseen outside, still naming the cell it left.
       EXPECT_EQ(f.frog_in_maze, 0);
       EXPECT_EQ(f.frog_visible, 0);
-      EXPECT_EQ(f.frog_action, 3);
+      EXPECT_EQ(f.frog_action, FROG_WAITING_OUTSIDE);
       EXPECT_EQ(f.frog_cell, start_cell);
       EXPECT_FALSE(cell_inside(f.frog_col, f.frog_row));
       continue;
     }
     EXPECT_EQ(f.frog_col, c.end_col);
     EXPECT_EQ(f.frog_row, c.end_row);
-    if (c.action == 0) {
+    if (c.action == FROG_HOPPING) {
       EXPECT_EQ(f.frog_screen - start_screen, c.moved);
       EXPECT_EQ(f.frog_screen, std::int16_t(cell_screen(c.end_col, c.end_row)));
       EXPECT_EQ(f.frog_cell, code_of(c.end_col, c.end_row));
@@ -307,11 +312,12 @@ TEST_F(FrogTest, WanderingNeverTurnsBackAndAvoidsTheCornerWalls) {
   };
   const Case cases[] = {
       {5, 5, 'a', 2, 'k'},   {5, 5, 'l', 2, 'z'},  // no straight turn back
-      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},  {5, 5, 'a', 9, 'l'},   {5, 5, 'k', 9, 'a'},
-      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'}, {5, 5, 'z', 14, 'z'},  {1, 11, 'l', 5, 'l'},
+      {5, 5, 'k', 5, 'z'},   {5, 5, 'a', 5, 'l'},    {5, 5, 'a', 9, 'l'},   {5, 5, 'k', 9, 'a'},
+      {5, 5, 'k', 13, 'a'},  {5, 5, 'z', 13, 'z'},   {5, 5, 'z', 14, 'z'},  {1, 11, 'l', 5, 'l'},
       {1, 11, 'k', 13, 'l'}, {1, 11, 'a', 0, 'k'},  // lower left corner
-      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'}, {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
-      {2, 11, 'l', 5, 'z'},  // not a corner
+      {1, 1, 'k', 6, 'l'},   {13, 1, 'k', 9, 'k'},   {13, 11, 'z', 0, 'k'}, {13, 11, 'a', 5, 'l'},
+      {13, 11, 'l', 5, 'k'}, {13, 11, 'k', 13, 'k'},  // lower right: down and up become left
+      {2, 11, 'l', 5, 'z'},                           // not a corner
   };
   for (const Case& c : cases) {
     rest_in(c.col, c.row, c.before);
@@ -329,7 +335,7 @@ TEST_F(FrogTest, InTheLowerLeftCornerARollLeftTakesTheFrogOut) {
   steer({any(), mod_is(15, 1), any()});
   frog_tick(g);
   EXPECT_EQ(f.frog_dir, 'k');
-  EXPECT_EQ(f.frog_action, 2);
+  EXPECT_EQ(f.frog_action, FROG_GOING_OUT);
   EXPECT_EQ(f.frog_in_maze, 0);
 }
 
@@ -366,7 +372,7 @@ TEST_F(FrogTest, HeadsForThePlayersEgg) {
     EXPECT_EQ(f.frog_dir, c.after);
     EXPECT_EQ(f.frog_sprite, facing(c.after));
     EXPECT_EQ(f.frog_move_steps, c.after == 'k' || c.after == 'l' ? 6 : 8);
-    EXPECT_EQ(f.frog_action, 0);
+    EXPECT_EQ(f.frog_action, FROG_HOPPING);
   }
 }
 
@@ -480,7 +486,7 @@ TEST_F(FrogTest, CaughtOnlyWhenRestingWithTheHeadNearTheMiddle) {
     t.serpent_dying[3] = c.dying;
     t.serpent_length[3] = 4;
     const std::int16_t screen = f.frog_screen;
-    frog_caught(g, 3, 1);
+    frog_caught(g, 3, CATCHER_GROWS);
     if (!c.caught) {
       EXPECT_EQ(f.frog_splat_frames, c.bursting ? 2 : 0);
       EXPECT_EQ(f.frog_col, 5);
@@ -492,7 +498,7 @@ TEST_F(FrogTest, CaughtOnlyWhenRestingWithTheHeadNearTheMiddle) {
     EXPECT_EQ(f.frog_in_maze, 0);
     EXPECT_EQ(f.frog_visible, 0);
     EXPECT_EQ(f.frog_busy, 0);
-    EXPECT_EQ(f.frog_action, 3);
+    EXPECT_EQ(f.frog_action, FROG_WAITING_OUTSIDE);
     EXPECT_FALSE(cell_inside(f.frog_col, f.frog_row));
     // The burst is shown where the frog sat, and the cell still names it.
     EXPECT_EQ(f.frog_screen, screen);
@@ -509,7 +515,7 @@ TEST_F(FrogTest, BurstShowsFiveFramesThenTheFrogWaitsUnseen) {
   g.serpents.serpent_row[0] = 4;
   g.serpents.serpent_x[0] = 12;
   g.serpents.serpent_y[0] = 8;
-  frog_caught(g, 0, 1);
+  frog_caught(g, 0, CATCHER_GROWS);
   ASSERT_EQ(f.frog_splat_frames, 5);
   for (int k = 1; k <= 5; ++k) {
     frog_splat_step(g);

@@ -95,6 +95,88 @@ TEST(LevelEnd, ALostSerpentMovesTheLineUp) {
 
 namespace {
 
+// The places along the waiting line, and a place no walk leads to, to see who was not moved.
+struct Place {
+  int col, row, x, y;
+  std::uint8_t dir;
+  bool operator==(const Place&) const = default;
+};
+constexpr Place ENTRANCE{12, 8, 10, 4, DIR_UP};
+constexpr Place FIRST_PLACE{12, 9, 10, 10, DIR_UP};
+constexpr Place SECOND_PLACE{11, 10, 14, 4, DIR_RIGHT};
+constexpr Place ASIDE{0, 0, 8, 4, DIR_DOWN};
+
+Place place_of(const Game& g, int s) {
+  const SerpentTable& t = g.serpents;
+  const auto i = std::size_t(s);
+  return {t.serpent_col[i], t.serpent_row[i], t.serpent_x[i], t.serpent_y[i], t.serpent_dir[i]};
+}
+void put_aside(Game& g, int s) {
+  SerpentTable& t = g.serpents;
+  const auto i = std::size_t(s);
+  t.serpent_col[i] = std::int16_t(ASIDE.col), t.serpent_row[i] = std::int16_t(ASIDE.row);
+  t.serpent_x[i] = std::int16_t(ASIDE.x), t.serpent_y[i] = std::int16_t(ASIDE.y);
+  t.serpent_dir[i] = ASIDE.dir;
+}
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+  return os << "col " << p.col << " row " << p.row << " x " << p.x << " y " << p.y << " dir "
+            << char(p.dir);
+}
+
+TEST(LevelEnd, AfterALossTheLineMovesUpAsFarAsTheSerpentsLeftReach) {
+  struct Case {
+    int left;  // before the loss
+    Place s1, s2;
+  };
+  const Case cases[] = {
+      {2, SECOND_PLACE, ASIDE},       // serpent 1 is laid out there unseen, and nobody walks
+      {3, FIRST_PLACE, ASIDE},        // serpent 1 walks up one place
+      {4, FIRST_PLACE, SECOND_PLACE}  // and serpent 2 comes in from below the nest
+  };
+  for (const Case& c : cases) {
+    Started s;
+    Game& g = s.g;
+    g.state.serpents_left = std::int16_t(c.left);
+    put_aside(g, 1);
+    put_aside(g, 2);
+    g.serpents.serpent_alive[0] = 0;
+    game_tick(g);
+    EXPECT_EQ(g.state.serpents_left, c.left - 1);
+    EXPECT_EQ(place_of(g, 0), ENTRANCE) << c.left;
+    EXPECT_EQ(place_of(g, 1), c.s1) << c.left;
+    EXPECT_EQ(place_of(g, 2), c.s2) << c.left;
+  }
+}
+
+TEST(LevelEnd, AnExtraSerpentWalksToTheFirstFreePlace) {
+  struct Case {
+    int left;  // before the award
+    Place s1, s2;
+  };
+  const Case cases[] = {
+      {1, FIRST_PLACE, ASIDE},   // stages 3 and 2
+      {2, ASIDE, SECOND_PLACE},  // stage 3 only
+      {3, ASIDE, ASIDE},         // only counted
+  };
+  for (const Case& c : cases) {
+    Started s;
+    Game& g = s.g;
+    g.state.serpents_left = std::int16_t(c.left);
+    put_aside(g, 1);
+    put_aside(g, 2);
+    const Place player = place_of(g, 0);
+    g.state.player_step_count = 123;
+    set_current_serpent(g, 4);
+    award_extra_serpent(g);
+    EXPECT_EQ(g.state.serpents_left, c.left + 1);
+    EXPECT_EQ(place_of(g, 1), c.s1) << c.left;
+    EXPECT_EQ(place_of(g, 2), c.s2) << c.left;
+    EXPECT_EQ(place_of(g, 0), player) << "the game goes on where it was";
+    EXPECT_EQ(g.state.player_step_count, 123);
+    EXPECT_EQ(g.state.current_serpent, c.left < 3 ? 0 : 4) << "a walk leaves serpent 0 current";
+  }
+}
+
 TEST(LevelEnd, LevelOneHundredTwentyEightIsTheLast) {
   for (int attract : {0, 1}) {
     Started s;

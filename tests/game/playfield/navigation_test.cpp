@@ -204,6 +204,36 @@ TEST(Navigation, CrossingIntoEachNeighbourRefreshesTheWalls) {
   }
 }
 
+TEST(Navigation, AHeadThatLeavesTheGridFindsItsCellWalledAllRound) {
+  // Opened edge cells let the head cross the boundary; outside it must not read some other
+  // cell of the table.
+  struct Case {
+    int col, row, x, y;
+    std::uint8_t dir;
+    int out_col, out_row;
+  };
+  const Case cases[] = {{0, 5, 0, 4, DIR_LEFT, -1, 5},
+                        {12, 5, 22, 4, DIR_RIGHT, 13, 5},
+                        {5, 0, 10, 0, DIR_UP, 5, -1},
+                        {5, 10, 8, 14, DIR_DOWN, 5, 11}};
+  for (const Case& c : cases) {
+    TestMachine m;
+    Game g(m);
+    for (auto& cell : g.maze.maze_cells) cell = 0;
+    put_head(g, 0, c.col, c.row, c.x, c.y, c.dir);
+    request(g, c.dir, 0);
+    player_step(g);
+    const SerpentTable& t = g.serpents;
+    EXPECT_EQ(t.serpent_col[0], c.out_col) << c.dir;
+    EXPECT_EQ(t.serpent_row[0], c.out_row) << c.dir;
+    EXPECT_EQ(t.serpent_cell_type[0], 15) << c.dir;
+    EXPECT_EQ(t.serpent_wall_left[0] + t.serpent_wall_down[0] + t.serpent_wall_right[0] +
+                  t.serpent_wall_up[0],
+              4)
+        << c.dir;
+  }
+}
+
 TEST(Navigation, FirstStepFromBelowTheNestEntersRowTen) {
   TestMachine m;
   Game g(m);
