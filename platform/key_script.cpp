@@ -113,6 +113,16 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
         if (!ok || v > 65535) return fail("bad seed '" + std::string(tokens[2]) + "'");
         script.seed = std::uint16_t(v);
       }
+      // Exactly as written: whole seconds, a point and nine digits; another form is a comment.
+      std::uint64_t end = 0;
+      if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "end" && tokens[2].size() >= 11 &&
+          tokens[2].size() <= 20 && tokens[2].find('.') == tokens[2].size() - 10 &&
+          parse_seconds(tokens[2], end))
+        script.end_ns = end;
+      if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "version")
+        script.version = tokens[2];
+      if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "trace-sha256")
+        script.trace_sha256 = tokens[2];
       continue;
     }
     if (tokens.size() != 2) return fail("expected 'SECONDS KEY'");

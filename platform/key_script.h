@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Key scripts: one key a line, "SECONDS KEY", in emulated time. KEY is one character or a
 // name (esc, enter, space, backspace, tab, up, down, left, right, f1) or #N for code N.
-// Lines starting with '#' are comments; "# seed N" records the seed a run was made with.
+// Lines starting with '#' are comments; "# seed N" records the seed a run was made with and
+// "# end SECONDS" the time it ended at. A save state adds "# version V" (the program's) and
+// "# trace-sha256 HEX" (the digest of the run's trace up to its end).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,10 @@ struct ScriptedKey {
 
 struct KeyScript {
   std::vector<ScriptedKey> keys;
-  std::optional<std::uint16_t> seed;  // from a "# seed N" line
+  std::optional<std::uint16_t> seed;    // from a "# seed N" line
+  std::optional<std::uint64_t> end_ns;  // from the last well-formed "# end SECONDS" line
+  std::string version;                  // from "# version V"
+  std::string trace_sha256;             // from "# trace-sha256 HEX"
 };
 
 // Parses a whole script. On error returns nothing and sets `error` to "line N: why".

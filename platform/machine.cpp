@@ -30,6 +30,7 @@ bool Machine::push_key(std::uint8_t code) {
   keys_[(key_head_ + key_count_) % KEY_BUFFER_SIZE] = code;
   ++key_count_;
   if (recorder_) recorder_->record(now_, code);
+  key_log_.push_back({now_, code});
   return true;
 }
 
@@ -52,5 +53,19 @@ void Machine::flush_sound_until(std::uint64_t until_ns) {
   speaker_.render(std::min(until_ns, now_), samples_);
   if (samples_.empty()) return;
   if (wav_) wav_->write(samples_);
+  if (sound_hook_) sound_hook_(samples_);
   play_samples(samples_);
+}
+
+void Machine::add_clock_hook(std::uint64_t at_ns, ClockHook hook) {
+  hooks_.push_back({at_ns, std::move(hook)});
+  next_hook_ = std::min(next_hook_, at_ns);
+}
+
+void Machine::run_clock_hooks() {
+  next_hook_ = NEVER;
+  for (PendingHook& h : hooks_) {
+    if (h.at_ns != NEVER && now_ >= h.at_ns) h.at_ns = h.hook(now_);
+    next_hook_ = std::min(next_hook_, h.at_ns);
+  }
 }

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/key_script.h"
 #include "platform/speaker.h"
 
 // Thrown to unwind out of a program when its run ends: the window was closed, the emulated
@@ -66,6 +68,7 @@ class Machine {
   std::uint64_t now_ns() const { return now_; }
   void charge(std::uint64_t ns) {
     now_ += ns;
+    if (now_ >= next_hook_) run_clock_hooks();
     if (now_ >= next_event_) on_event();
   }
 
@@ -108,7 +111,21 @@ class Machine {
   // The backend plays sound itself (an audio device); without it or --wav the speaker's
   // timeline is not kept at all.
   void set_plays_sound(bool on) { plays_sound_ = on; }
-  bool sound_kept() const { return plays_sound_ || wav_ != nullptr; }
+  bool sound_kept() const { return plays_sound_ || wav_ != nullptr || sound_hook_ != nullptr; }
+
+  // --- Hooks for what watches a run from outside (video export, save states) ---
+  // A clock hook is called from charge() once the clock has reached the time it asked for, with
+  // the clock's time; it returns the next time it wants to be called, or NEVER. It only looks
+  // at the machine, so the run stays the same with or without it.
+  static constexpr std::uint64_t NEVER = ~std::uint64_t(0);
+  using ClockHook = std::function<std::uint64_t(std::uint64_t now_ns)>;
+  void add_clock_hook(std::uint64_t at_ns, ClockHook hook);
+  // Every sample the speaker plays is also handed here, as to --wav.
+  void set_sound_hook(std::function<void(const std::vector<float>&)> hook) {
+    sound_hook_ = std::move(hook);
+  }
+  // Every key that reached the type-ahead buffer so far, with its time: the run's recording.
+  const std::vector<ScriptedKey>& key_log() const { return key_log_; }
 
  protected:
   // Called when the clock reaches next_event_; the backend delivers keys, paces, presents,
@@ -123,6 +140,17 @@ class Machine {
 
   std::uint64_t now_ = 0;
   std::uint64_t next_event_ = 0;
+
+ private:
+  void run_clock_hooks();
+  struct PendingHook {
+    std::uint64_t at_ns;
+    ClockHook hook;
+  };
+  std::vector<PendingHook> hooks_;
+  std::uint64_t next_hook_ = NEVER;
+  std::function<void(const std::vector<float>&)> sound_hook_;
+  std::vector<ScriptedKey> key_log_;
 
  private:
   std::array<std::uint8_t, SCREEN_BYTES> screen_{};

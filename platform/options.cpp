@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/video/video_writer.h"
+
 namespace {
 
 bool parse_int(const char* s, long lo, long hi, long& v) {
@@ -53,6 +55,11 @@ constexpr OptionDef OPTION_DEFS[] = {
     {"--volume", "V", "sound volume in percent, 0..100"},
     {"--strict-keys", nullptr, "arrow keys give 0, as on the original, instead of a, z, k, l"},
     {"--font", "FILE", "the 8x8 PSF console font to use as the character set"},
+    {"--video", "FILE", "write the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus), .webp"},
+    {"--video-size", "WxH", "the video's picture size (default 960x720)"},
+    {"--video-from", "S", "start the video at S seconds of emulated time (default 0)"},
+    {"--save", "FILE", "when the run ends, write a save state of it"},
+    {"--load", "FILE", "replay a save state to its end, check it, and go on from there"},
     {"--help", nullptr, "show this help and exit"},
     {"--version", nullptr, "show the version and exit"},
 };
@@ -67,6 +74,7 @@ constexpr const char* WINDOW_KEYS_HELP =
 bool offered(const OptionDef& s, const ProgramInfo& info) {
   if (!std::strcmp(s.name, "--trace")) return info.has_trace;
   if (!std::strcmp(s.name, "--game")) return info.has_game;
+  if (!std::strcmp(s.name, "--save") || !std::strcmp(s.name, "--load")) return info.has_trace;
   return true;
 }
 
@@ -112,6 +120,9 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     else if (arg == "--stop-after") {
       if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
       o.stop_after_ns = std::uint64_t(std::llround(x * 1e9));
+    } else if (arg == "--video-from") {
+      if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
+      o.video_from_ns = std::uint64_t(std::llround(x * 1e9));
     } else if (arg == "--seed") {
       if (!parse_int(value.c_str(), 0, 65535, n)) return bad("a number 0..65535");
       o.seed = std::uint16_t(n);
@@ -138,7 +149,15 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
       o.help = true;
     else if (arg == "--version")
       o.version = true;
-    else {
+    else if (arg == "--video-size") {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 32 || h < 32 ||
+          w > 3840 || h > 2160 || w % 2 || h % 2)
+        return bad("even width and height, 32x32..3840x2160");
+      o.video_w = w;
+      o.video_h = h;
+    } else {
       if (value.empty()) return bad("a file name");
       if (arg == "--keys")
         o.keys = value;
@@ -156,11 +175,26 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
         o.game = value;
       else if (arg == "--font")
         o.font = value;
+      else if (arg == "--video") {
+        if (!video_format_known(value)) return bad("a file name ending in .mp4, .webm or .webp");
+        o.video = value;
+      } else if (arg == "--save")
+        o.save = value;
+      else if (arg == "--load")
+        o.load = value;
     }
   }
   if (o.help || o.version) return true;
-  if (o.headless && !o.stop_after_ns && o.keys.empty()) {
+  if (o.headless && !o.stop_after_ns && o.keys.empty() && o.load.empty()) {
     error = "--headless needs --stop-after S or a key script (--keys FILE)";
+    return false;
+  }
+  if (!o.load.empty() && !o.keys.empty()) {
+    error = "--load and --keys cannot be used together: a save state is the run's keys";
+    return false;
+  }
+  if (!o.load.empty() && !o.headless) {
+    error = "--load needs --headless in this version";
     return false;
   }
   return true;

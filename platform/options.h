@@ -29,6 +29,12 @@ struct Options {
   bool strict_keys = false;
   bool help = false;
   bool version = false;
+  // Replays: video export and save states (docs/replays.md).
+  std::string video;
+  int video_w = 960, video_h = 720;
+  std::uint64_t video_from_ns = 0;  // the video starts at this emulated time
+  std::string save;                 // game only
+  std::string load;                 // game only
 };
 
 struct ProgramInfo {

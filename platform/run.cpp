@@ -20,6 +20,7 @@
 #include "platform/font.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/key_script.h"
+#include "platform/replay_outputs.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/signals.h"
 #include "platform/wav_writer.h"
@@ -50,30 +51,6 @@ bool read_text(const std::string& path, std::string& out) {
 
 // A recording ends with "# end SECONDS", the emulated time its run ended at.
 constexpr std::string_view END_COMMENT = "# end ";
-
-std::optional<std::uint64_t> recorded_end(std::string_view text) {
-  std::optional<std::uint64_t> end;
-  while (!text.empty()) {
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, END_COMMENT.size()) != END_COMMENT) continue;
-    // Exactly as written: whole seconds, a point and nine digits.
-    std::string_view v = line.substr(END_COMMENT.size());
-    std::size_t dot = v.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot > 10 || v.size() != dot + 10) continue;
-    std::uint64_t ns = 0;
-    bool ok = true;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i == dot) continue;
-      ok = ok && v[i] >= '0' && v[i] <= '9';
-      ns = ns * 10 + std::uint64_t(v[i] - '0');
-    }
-    if (ok) end = ns;
-  }
-  return end;
-}
 
 }  // namespace
 
@@ -120,6 +97,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   if (!font) return fail(1, error);
 
   KeyScript script;
+  ReplayOutputs replays;  // --video, --save, --load
+  if (int st = 0; !replays.read_load(options, script, st, error)) return fail(st, error);
   if (!options.keys.empty()) {
     std::string text;
     if (!read_text(options.keys, text)) return fail(2, "cannot read key script " + options.keys);
@@ -127,7 +106,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     if (!parsed) return fail(2, options.keys + ": " + error);
     script = std::move(*parsed);
     // A recording replayed headless ends where the recorded run ended.
-    if (options.headless && !options.stop_after_ns) options.stop_after_ns = recorded_end(text);
+    if (options.headless && !options.stop_after_ns) options.stop_after_ns = script.end_ns;
   }
   std::uint16_t seed = options.seed  ? *options.seed
                        : script.seed ? *script.seed
@@ -151,6 +130,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     trace = std::make_unique<TraceWriter>(options.trace);
     if (!trace->ok()) return fail(1, "cannot write " + options.trace + ": " + std::strerror(errno));
   }
+  replays.attach_digest(options, trace);
 
   std::unique_ptr<Machine> machine;
   try {
@@ -166,6 +146,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   machine->set_tick_base(seed);
   machine->set_recorder(recorder.get());
   machine->set_wav_sink(wav.get());
+  if (!replays.start(*machine, options, error)) return fail(1, error);
   install_stop_signals();
 
   int status = 0;
@@ -199,6 +180,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
           options.screenshot);
   if (!options.dump_screen.empty())
     check(write_screen_dump(options.dump_screen, machine->screen()), options.dump_screen);
+  std::vector<std::string> replay_errors;
+  replays.finish(*machine, options, seed, replay_errors);
+  for (const std::string& e : replay_errors) {
+    fail(1, e);
+    ok = false;
+  }
   if (!ok && status == 0) status = 1;
 
   if (next) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/trace_writer.h"
 
+#include "platform/save_state.h"
+
 TraceWriter::TraceWriter(const std::string& path) {
+  if (path.empty()) return;
   file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
   if (file_ && file_ != stdout) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
@@ -9,6 +12,7 @@ TraceWriter::TraceWriter(const std::string& path) {
 TraceWriter::~TraceWriter() { close(); }
 
 void TraceWriter::end_line() {
+  if (digest_) digest_->add(next_);
   next_ += '\n';
   if (file_ && std::fwrite(next_.data(), 1, next_.size(), file_) != next_.size()) failed_ = true;
   next_.clear();

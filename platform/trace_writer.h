@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <string>
 
+class TraceDigest;
+
 class TraceWriter {
  public:
+  // An empty path keeps no file: the lines only go to the digest (save states).
   explicit TraceWriter(const std::string& path);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
@@ -16,8 +19,11 @@ class TraceWriter {
   std::string& next_line() { return next_; }
   void end_line();
   bool close();
+  // Every line also goes into `digest` when set.
+  void set_digest(TraceDigest* digest) { digest_ = digest; }
 
  private:
+  TraceDigest* digest_ = nullptr;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   std::string next_;

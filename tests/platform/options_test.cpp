@@ -38,6 +38,15 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_TRUE(o.fullscreen && o.no_aspect && o.mute && o.strict_keys);
   EXPECT_EQ(o.volume, 40);
   EXPECT_EQ(o.font, "f.psf");
+
+  Options v;
+  ASSERT_TRUE(
+      parse(GAME, {"--video", "RUN.MP4", "--video-size", "320x240", "--save", "s"}, v, error))
+      << error;
+  EXPECT_EQ(v.video, "RUN.MP4");
+  EXPECT_EQ(v.video_w, 320);
+  EXPECT_EQ(v.video_h, 240);
+  EXPECT_EQ(v.save, "s");
 }
 
 TEST(Options, BadOptionsAreOneLineErrors) {
@@ -60,6 +69,19 @@ TEST(Options, BadOptionsAreOneLineErrors) {
       {&GAME, {"--mute=1"}, "option --mute takes no value"},
       {&GAME, {"--headless"}, "--headless needs --stop-after S or a key script (--keys FILE)"},
       {&GAME, {"--keys="}, "bad value '' for --keys: a file name"},
+      {&GAME,
+       {"--video", "run.avi"},
+       "bad value 'run.avi' for --video: a file name ending in .mp4, .webm or .webp"},
+      {&GAME,
+       {"--video-size", "961x720"},
+       "bad value '961x720' for --video-size: even width and height, 32x32..3840x2160"},
+      {&GAME,
+       {"--video-size", "960x720x"},
+       "bad value '960x720x' for --video-size: even width and height, 32x32..3840x2160"},
+      {&TITLE, {"--load", "s.save"}, "unknown option '--load' (try --help)"},
+      {&GAME,
+       {"--headless", "--load", "s.save", "--keys", "k"},
+       "--load and --keys cannot be used together: a save state is the run's keys"},
   };
   for (const Case& c : cases) {
     Options o;

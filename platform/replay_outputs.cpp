@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "platform/replay_outputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/temp_output.h"
+
+bool ReplayOutputs::read_load(Options& o, KeyScript& script, int& status, std::string& error) {
+  if (o.load.empty()) return true;
+  std::ifstream in(o.load, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    status = 2;
+    error = "cannot read save state " + o.load + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  load_ = parse_save_state(text.str(), error);
+  if (!load_) {
+    status = 2;
+    error = o.load + ": " + error;
+    return false;
+  }
+  if (o.stop_after_ns && *o.stop_after_ns < load_->end_ns) {
+    status = 2;
+    error = "--stop-after " + format_seconds(*o.stop_after_ns) + " is before the end of " + o.load +
+            " at " + format_seconds(load_->end_ns);
+    return false;
+  }
+  script.keys = load_->keys;
+  script.seed = load_->seed;
+  if (!o.seed) o.seed = load_->seed;
+  if (o.headless && !o.stop_after_ns) o.stop_after_ns = load_->end_ns;
+  return true;
+}
+
+void ReplayOutputs::attach_digest(const Options& o, std::unique_ptr<TraceWriter>& trace) {
+  if (o.save.empty() && o.load.empty()) return;
+  if (!trace) trace = std::make_unique<TraceWriter>("");
+  digest_ = std::make_unique<TraceDigest>();
+  trace->set_digest(digest_.get());
+}
+
+ReplayOutputs::~ReplayOutputs() {
+  if (!save_temp_.empty()) std::remove(save_temp_.c_str());
+}
+
+bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
+  if (!o.save.empty() && digest_) {
+    save_temp_ = temporary_beside(o.save, error);
+    if (save_temp_.empty()) {
+      error = "cannot write " + o.save + ": " + error;
+      return false;
+    }
+  }
+  if (load_ && digest_) {
+    check_ = std::make_unique<SaveCheck>(o.load, *load_, *digest_);
+    check_->watch(m);
+  }
+  if (!o.video.empty()) {
+    video_ = std::make_unique<VideoExport>();
+    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error))
+      return false;
+  }
+  return true;
+}
+
+void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
+                           std::vector<std::string>& errors) {
+  std::string error;
+  if (video_ && !video_->finish(error)) errors.push_back(error);
+  if (check_ && !check_->passed(m.now_ns(), error)) errors.push_back(error);
+  if (!o.save.empty() && digest_) {
+    SaveState s;
+    s.seed = seed;
+    s.end_ns = m.now_ns();
+    s.version = COIL_VERSION;
+    s.trace_sha256 = digest_->hex();
+    s.keys = m.key_log();
+    if (!write_whole_file(save_temp_, save_state_text(s), error) ||
+        !move_into_place(save_temp_, o.save, error))
+      errors.push_back("cannot write " + o.save + ": " + error);
+    std::remove(save_temp_.c_str());
+    save_temp_.clear();
+  }
+}

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "platform/video/video_export.h"
+
+#include <pthread.h>
+
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/speaker.h"
+
+bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool aspect,
+                        std::uint64_t from_ns, std::string& error) {
+  if (!writer_.open(path, w, h, Speaker::RATE, error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  m_ = &m;
+  path_ = path;
+  aspect_ = aspect;
+  w_ = w;
+  h_ = h;
+  for (int i = 0; i < VideoWriter::picture_threads(); ++i)
+    converters_.emplace_back([this] {
+      pthread_setname_np(pthread_self(), "coil-picture");
+      convert_frames();
+    });
+  // The first frame at or after the start, and the sound from that frame's time on.
+  first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
+  sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
+  m.add_clock_hook(frame_time_ns(next_frame_),
+                   [this](std::uint64_t now) { return take_frames(now); });
+  if (writer_.has_sound())
+    m.set_sound_hook([this](const std::vector<float>& s) {
+      if (sound_to_skip_ >= s.size()) {
+        sound_to_skip_ -= s.size();
+        return;
+      }
+      if (sound_to_skip_ == 0) return writer_.sound(s);
+      writer_.sound(std::vector<float>(s.begin() + std::ptrdiff_t(sound_to_skip_), s.end()));
+      sound_to_skip_ = 0;
+    });
+  return true;
+}
+
+std::uint64_t VideoExport::take_frames(std::uint64_t now_ns) {
+  if (!m_) return Machine::NEVER;  // finished
+  while (frame_time_ns(next_frame_) <= now_ns) {
+    bool same = shown_palette_ == m_->palette() && shown_ == m_->screen();
+    if (!same) {
+      shown_ = m_->screen();
+      shown_palette_ = m_->palette();
+    }
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return shots_.size() < 8; });
+    shots_.push_back({shown_, shown_palette_, same, false});
+    cv_.notify_all();
+    ++next_frame_;
+  }
+  return frame_time_ns(next_frame_);
+}
+
+void VideoExport::convert_frames() {
+  std::vector<std::uint32_t> decoded(SCREEN_W * SCREEN_H);
+  ScaledPicture picture;
+  picture.w = w_;
+  picture.h = h_;
+  while (true) {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return !shots_.empty(); });
+    if (shots_.front().end) return;  // left in place for the other threads
+    Shot shot = shots_.front();
+    shots_.pop_front();
+    const std::uint64_t turn = shots_taken_++;
+    cv_.notify_all();
+    lock.unlock();
+    VideoWriter::Prepared* frame = nullptr;
+    if (!shot.same) {
+      decode_screen(shot.screen, shot.palette, decoded.data());
+      scale_picture(decoded.data(), aspect_, picture);
+      frame = writer_.prepare(picture.pixels.data(), picture.repeats.data());
+    }
+    lock.lock();
+    cv_.wait(lock, [&] { return shots_submitted_ == turn; });
+    writer_.submit(frame);
+    ++shots_submitted_;
+    cv_.notify_all();
+  }
+}
+
+void VideoExport::stop_converting() {
+  if (converters_.empty()) return;
+  {
+    std::lock_guard lock(mu_);
+    shots_.push_back({{}, 0, true, true});
+    cv_.notify_all();
+  }
+  for (std::thread& t : converters_) t.join();
+  converters_.clear();
+}
+
+VideoExport::~VideoExport() { stop_converting(); }
+
+bool VideoExport::finish(std::string& error) {
+  if (!m_) return true;
+  take_frames(m_->now_ns());
+  stop_converting();
+  m_->flush_sound();
+  m_->set_sound_hook(nullptr);
+  m_ = nullptr;
+  if (!writer_.close(error)) {
+    error = "cannot write " + path_ + ": " + error;
+    return false;
+  }
+  return true;
+}
