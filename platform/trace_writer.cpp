@@ -1,24 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/trace_writer.h"
 
-TraceWriter::TraceWriter(const std::string& path) {
-  file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-  if (file_ && file_ != stdout) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
-}
-
-TraceWriter::~TraceWriter() { close(); }
+TraceWriter::TraceWriter(const std::string& path) { out_.open(path, error_); }
 
 void TraceWriter::line(std::string_view text) {
-  if (!file_) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fputc('\n', file_) == EOF)
-    failed_ = true;
+  if (out_.write(text.data(), text.size())) out_.write("\n", 1);
 }
 
-bool TraceWriter::close() {
-  if (!file_) return !failed_;
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (file_ != stdout && std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
-}
+bool TraceWriter::close() { return out_.finish(error_); }

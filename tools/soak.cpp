@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,37 +80,64 @@ bool parse_line(std::string_view s, Line& out) {
     auto is = [&](const char* k) { return key == k; };
     long* f = nullptr;
     if (section == TOP) {
-      if (is("tick")) f = &out.tick;
-      else if (is("attract_mode")) f = &out.attract_mode;
-      else if (is("level_number")) f = &out.level_number;
-      else if (is("maze_number")) f = &out.maze_number;
-      else if (is("score")) f = &out.score;
-      else if (is("serpents_left")) f = &out.serpents_left;
-      else if (is("live_enemy_count")) f = &out.live_enemy_count;
-      else if (is("enemy_clock")) f = &out.enemy_clock;
-      else if (is("move_count")) f = &out.move_count;
-      else if (is("entry_countdown")) f = &out.entry_countdown;
-      else if (is("delay_adjust")) f = &out.delay_adjust;
-      else if (is("sound_on")) f = &out.sound_on;
-      else if (is("colour_set_flag")) f = &out.colour_set_flag;
+      if (is("tick"))
+        f = &out.tick;
+      else if (is("attract_mode"))
+        f = &out.attract_mode;
+      else if (is("level_number"))
+        f = &out.level_number;
+      else if (is("maze_number"))
+        f = &out.maze_number;
+      else if (is("score"))
+        f = &out.score;
+      else if (is("serpents_left"))
+        f = &out.serpents_left;
+      else if (is("live_enemy_count"))
+        f = &out.live_enemy_count;
+      else if (is("enemy_clock"))
+        f = &out.enemy_clock;
+      else if (is("move_count"))
+        f = &out.move_count;
+      else if (is("entry_countdown"))
+        f = &out.entry_countdown;
+      else if (is("delay_adjust"))
+        f = &out.delay_adjust;
+      else if (is("sound_on"))
+        f = &out.sound_on;
+      else if (is("colour_set_flag"))
+        f = &out.colour_set_flag;
     } else if (section == SERPENTS_ARRAY && index >= 0 && index < SERPENTS) {
       Serpent& p = out.serpents[index];
-      if (is("alive")) f = &p.alive;
-      else if (is("dying")) f = &p.dying;
-      else if (is("length")) f = &p.length;
-      else if (is("col")) f = &p.col;
-      else if (is("row")) f = &p.row;
-      else if (is("x")) f = &p.x;
-      else if (is("y")) f = &p.y;
+      if (is("alive"))
+        f = &p.alive;
+      else if (is("dying"))
+        f = &p.dying;
+      else if (is("length"))
+        f = &p.length;
+      else if (is("col"))
+        f = &p.col;
+      else if (is("row"))
+        f = &p.row;
+      else if (is("x"))
+        f = &p.x;
+      else if (is("y"))
+        f = &p.y;
     } else if (section == EGGS_ARRAY && index >= 0 && index < SERPENTS) {
-      if (is("present")) f = &out.eggs[index].present;
-      else if (is("cell")) f = &out.eggs[index].cell;
+      if (is("present"))
+        f = &out.eggs[index].present;
+      else if (is("cell"))
+        f = &out.eggs[index].cell;
     } else if (section == FROG) {
-      if (is("col")) f = &out.frog_col;
-      else if (is("row")) f = &out.frog_row;
-      else if (is("visible")) f = &out.frog_visible;
-      else if (is("in_maze")) f = &out.frog_in_maze;
-      else if (is("busy")) f = &out.frog_busy;
+      if (is("col"))
+        f = &out.frog_col;
+      else if (is("row"))
+        f = &out.frog_row;
+      else if (is("visible"))
+        f = &out.frog_visible;
+      else if (is("in_maze"))
+        f = &out.frog_in_maze;
+      else if (is("busy"))
+        f = &out.frog_busy;
     }
     if (!f) return false;
     *f = v;
@@ -143,7 +170,10 @@ bool parse_line(std::string_view s, Line& out) {
         std::size_t end = s.find('"', i + 1);
         if (end == std::string_view::npos) return false;
         std::string_view v = s.substr(i + 1, end - i - 1);
-        out.serpents[index].dir = v.size() == 1 ? v[0] : v.size() == 6 ? char(std::strtol(std::string(v.substr(2)).c_str(), nullptr, 16)) : '?';
+        out.serpents[index].dir =
+            v.size() == 1   ? v[0]
+            : v.size() == 6 ? char(std::strtol(std::string(v.substr(2)).c_str(), nullptr, 16))
+                            : '?';
         ++found;
         i = end + 1;
       } else if (key == "t" && section == TOP) {
@@ -262,19 +292,21 @@ class Checker {
           who + "in cell " + std::to_string(p.col) + "," + std::to_string(p.row));
       bad(!in(p.x, 0, 24) || !in(p.y, 0, 16),
           who + "at offset " + std::to_string(p.x) + "," + std::to_string(p.y));
-      bad(!std::strchr("azkl", p.dir) || p.dir == 0, who + "heading '" + std::string(1, p.dir) + "'");
+      bad(!std::strchr("azkl", p.dir) || p.dir == 0,
+          who + "heading '" + std::string(1, p.dir) + "'");
       // A dying serpent drops a segment every few ticks; an enemy stands still only while the
       // player's serpent dies (the enemies' turn is skipped then).
       if (p.dying && (s == 0 || !l.serpents[0].dying))
         ++dying_ticks_[s];
       else if (!p.dying)
         dying_ticks_[s] = 0;
-      bad(dying_ticks_[s] == DYING_LIMIT, who + "dying for " + std::to_string(DYING_LIMIT) +
-                                              " ticks (stuck half dead)");
+      bad(dying_ticks_[s] == DYING_LIMIT,
+          who + "dying for " + std::to_string(DYING_LIMIT) + " ticks (stuck half dead)");
     }
     for (int e = 0; e < SERPENTS; ++e) {
       const Egg& g = l.eggs[e];
-      bad(!in(g.present, 0, 1), "egg " + std::to_string(e) + " present " + std::to_string(g.present));
+      bad(!in(g.present, 0, 1),
+          "egg " + std::to_string(e) + " present " + std::to_string(g.present));
       // Cell codes of 99 and below are outside the maze; enemies lay wherever their tail is.
       bool cell_ok = in(g.cell, 0, 99) || (in(g.cell / 100, 1, 12) && in(g.cell % 100, 0, 12));
       bad(g.present && !cell_ok, "egg " + std::to_string(e) + " in cell " + std::to_string(g.cell));
@@ -342,7 +374,7 @@ Outcome run_game(const std::string& game, int seed, const std::string& keys, dou
   char stop[32];
   std::snprintf(stop, sizeof stop, "%.3f", secs);
   std::string seed_s = std::to_string(seed);
-  std::vector<const char*> argv = {game.c_str(), "--headless", "--seed",  seed_s.c_str(),
+  std::vector<const char*> argv = {game.c_str(), "--headless", "--seed",       seed_s.c_str(),
                                    "--keys",     keys.c_str(), "--stop-after", stop,
                                    "--trace",    "-",          nullptr};
   pid_t pid = 0;
@@ -368,10 +400,10 @@ Outcome run_game(const std::string& game, int seed, const std::string& keys, dou
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    checker.fail(checker.last_t(), "the game ended with " +
-                                       (WIFEXITED(status)
-                                            ? "status " + std::to_string(WEXITSTATUS(status))
-                                            : "signal " + std::to_string(WTERMSIG(status))));
+    checker.fail(checker.last_t(),
+                 "the game ended with " + (WIFEXITED(status)
+                                               ? "status " + std::to_string(WEXITSTATUS(status))
+                                               : "signal " + std::to_string(WTERMSIG(status))));
   std::ifstream err(err_path);
   std::string first;
   if (std::getline(err, first))
@@ -405,21 +437,29 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
-    if (a == "--hours") hours = std::atof(v.c_str());
-    else if (a == "--run-hours") run_hours = std::atof(v.c_str());
-    else if (a == "--replay-hours") replay_hours = std::atof(v.c_str());
-    else if (a == "--jobs") jobs = std::clamp(std::atoi(v.c_str()), 1, 64);
-    else if (a == "--first-seed") first_seed = std::atoi(v.c_str());
-    else if (a == "--game") game = v;
-    else if (a == "--work") work = v;
+    if (a == "--hours")
+      hours = std::atof(v.c_str());
+    else if (a == "--run-hours")
+      run_hours = std::atof(v.c_str());
+    else if (a == "--replay-hours")
+      replay_hours = std::atof(v.c_str());
+    else if (a == "--jobs")
+      jobs = std::clamp(std::atoi(v.c_str()), 1, 64);
+    else if (a == "--first-seed")
+      first_seed = std::atoi(v.c_str());
+    else if (a == "--game")
+      game = v;
+    else if (a == "--work")
+      work = v;
     else {
       std::fprintf(stderr, "soak: unknown option %s\n", a.c_str());
       return 2;
     }
   }
   if (argc % 2 == 0 || hours <= 0 || run_hours <= 0) {
-    std::fprintf(stderr, "usage: soak [--hours H] [--run-hours R] [--replay-hours D] [--jobs J] "
-                         "[--first-seed N] [--game PATH] [--work DIR]\n");
+    std::fprintf(stderr,
+                 "usage: soak [--hours H] [--run-hours R] [--replay-hours D] [--jobs J] "
+                 "[--first-seed N] [--game PATH] [--work DIR]\n");
     return 2;
   }
   // A sanitizer report must end the run and show on standard error.
@@ -442,7 +482,8 @@ int main(int argc, char** argv) {
       const std::string base = work + "/seed-" + std::to_string(seed);
       const std::uint64_t keys = write_keys(base + ".keys", seed, std::uint64_t(secs * 1000));
       Checker first(seed);
-      Outcome a = run_game(game, seed, base + ".keys", std::min(replay, secs), base + ".err", first);
+      Outcome a =
+          run_game(game, seed, base + ".keys", std::min(replay, secs), base + ".err", first);
       // The same seed and script give the same trace: the short run is the long one's start.
       Checker whole(seed);
       whole.expect(a.lines, a.hash);
