@@ -76,8 +76,10 @@ bool offered(const OptionDef& s, const ProgramInfo& info) {
 
 }  // namespace
 
-bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
-                   std::string& error) {
+namespace {
+
+bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                     std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -186,6 +188,15 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                   std::string& error) {
+  if (parse_arguments(argc, argv, info, o, error)) return true;
+  error = printable(error);  // the values quoted in it may hold any byte
+  return false;
 }
 
 std::string options_help(const ProgramInfo& info) {

@@ -18,9 +18,9 @@ constexpr ProgramInfo INFO = {"game", "", true, false, nullptr};
 TEST(DisplayLost, FinishesEveryOutputAndEndsWithStatusOne) {
   const std::string trace = temp_path("lost.jsonl"), keys = temp_path("lost.keys"),
                     wav = temp_path("lost.wav"), dump = temp_path("lost.bin");
-  std::vector<std::string> args = {"game",  "--headless", "--stop-after", "100",         "--trace",
-                                   trace,   "--record",   keys,           "--wav",       wav,
-                                   "--dump-screen", dump};
+  std::vector<std::string> args = {"game",    "--headless", "--stop-after",  "100",
+                                   "--trace", trace,        "--record",      keys,
+                                   "--wav",   wav,          "--dump-screen", dump};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
