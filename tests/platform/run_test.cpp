@@ -141,7 +141,8 @@ TEST(GameRun, AHangUpFinishesEveryOutput) {
   const std::string command = "'" + GAME + "' --headless --seed 3 --stop-after 1000000 --wav " +
                               wav + " --trace " + trace + " --record " + keys + " --screenshot " +
                               png + " --dump-screen " + bin + " & pid=$!; until grep -qs tick " +
-                              dir + "/.t.jsonl.*; do sleep 0.01; done; kill -HUP $pid; wait $pid";
+                              dir + "/.t.jsonl.* || ! kill -0 $pid; do sleep 0.01; done; " +
+                              "kill -HUP $pid; wait $pid";
   EXPECT_EQ(run_command(command), 129);
 
   const auto sound = read_file(wav);
