@@ -30,6 +30,11 @@ void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int pal
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
+  bool ok = write_png(f, width, height, pixels);
+  return std::fclose(f) == 0 && ok;
+}
+
+bool write_png(std::FILE* f, int width, int height, const std::uint32_t* pixels) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(std::size_t(width) * 3);
@@ -53,7 +58,7 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
     ok = false;
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 && ok;
+  return ok;
 }
 
 bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SCREEN_BYTES>& screen,
@@ -63,10 +68,21 @@ bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SC
   return write_png(path, SCREEN_W, SCREEN_H, pixels.data());
 }
 
+bool write_screenshot(std::FILE* f, const std::array<std::uint8_t, SCREEN_BYTES>& screen,
+                      int palette) {
+  std::vector<std::uint32_t> pixels(SCREEN_W * SCREEN_H);
+  decode_screen(screen, palette, pixels.data());
+  return write_png(f, SCREEN_W, SCREEN_H, pixels.data());
+}
+
 bool write_screen_dump(const std::string& path,
                        const std::array<std::uint8_t, SCREEN_BYTES>& screen) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(screen.data(), 1, screen.size(), f) == screen.size();
+  bool ok = write_screen_dump(f, screen);
   return std::fclose(f) == 0 && ok;
+}
+
+bool write_screen_dump(std::FILE* f, const std::array<std::uint8_t, SCREEN_BYTES>& screen) {
+  return std::fwrite(screen.data(), 1, screen.size(), f) == screen.size();
 }

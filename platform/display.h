@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,16 @@ void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int pal
 
 // Writes RGB pixels (0xRRGGBB, row by row) as a PNG; false on failure.
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels);
+bool write_png(std::FILE* f, int width, int height, const std::uint32_t* pixels);
 
 // The screen as a 320 x 200 PNG in the given palette.
 bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SCREEN_BYTES>& screen,
                       int palette);
 
+bool write_screenshot(std::FILE* f, const std::array<std::uint8_t, SCREEN_BYTES>& screen,
+                      int palette);
+
 // The 16 384 bytes of screen memory.
 bool write_screen_dump(const std::string& path,
                        const std::array<std::uint8_t, SCREEN_BYTES>& screen);
+bool write_screen_dump(std::FILE* f, const std::array<std::uint8_t, SCREEN_BYTES>& screen);

@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -34,34 +36,63 @@ const std::array<char32_t, 256> CP437_UNICODE = {
 
 namespace {
 
-bool read_all(const std::string& path, std::vector<std::uint8_t>& out) {
+// Reads the whole file, decompressing a gzip stream; at most MAX_FONT_BYTES.
+bool read_all(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+  errno = 0;
   gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    error = "cannot read font file " + path + ": " + std::strerror(errno ? errno : ENOMEM);
+    return false;
+  }
+  auto why = [&] {
+    int code = 0;
+    const char* text = gzerror(f, &code);
+    return code == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(text);
+  };
   std::uint8_t buf[4096];
   int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = n == 0;
-  gzclose(f);
-  return ok;
+  while ((n = gzread(f, buf, sizeof buf)) > 0) {
+    if (out.size() + std::size_t(n) > MAX_FONT_BYTES) {
+      gzclose(f);
+      error = path + " is larger than " + std::to_string(MAX_FONT_BYTES >> 20) +
+              " MiB: not a console font";
+      return false;
+    }
+    out.insert(out.end(), buf, buf + n);
+  }
+  if (n < 0) {
+    error = "cannot read font file " + path + ": " + why();
+    gzclose(f);
+    return false;
+  }
+  // A gzip stream cut short reads like the end of the file; only closing tells.
+  int closed = gzclose(f);
+  if (closed != Z_OK) {
+    error = "cannot read font file " + path + ": " +
+            (closed == Z_BUF_ERROR ? std::string("the compressed data is cut short")
+             : closed == Z_ERRNO   ? std::string(std::strerror(errno))
+                                   : "the compressed data is damaged");
+    return false;
+  }
+  return true;
 }
 
-// Decodes one UTF-8 sequence at p (PSF2 tables); returns the code point and advances p.
-char32_t utf8_next(const std::uint8_t*& p, const std::uint8_t* end) {
+// Decodes one UTF-8 sequence at p (PSF2 tables) and advances p; false when the table ends
+// inside the sequence.
+bool utf8_next(const std::uint8_t*& p, const std::uint8_t* end, char32_t& cp) {
   std::uint8_t c = *p++;
   int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : extra == 1 ? (c & 0x1F) : c;
-  while (extra-- > 0 && p < end) cp = (cp << 6) | (*p++ & 0x3F);
-  return cp;
+  cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : extra == 1 ? (c & 0x1F) : c;
+  if (end - p < extra) return false;
+  while (extra-- > 0) cp = (cp << 6) | (*p++ & 0x3F);
+  return true;
 }
 
 }  // namespace
 
 std::optional<Font> load_font(const std::string& path, std::string& error) {
   std::vector<std::uint8_t> data;
-  if (!read_all(path, data)) {
-    error = "cannot read font file " + path;
-    return std::nullopt;
-  }
+  if (!read_all(path, data, error)) return std::nullopt;
   std::size_t glyph_count = 0, glyph_bytes = 0, header = 0, height = 0, width = 8;
   bool has_table = false, psf2 = false;
   if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
@@ -94,41 +125,59 @@ std::optional<Font> load_font(const std::string& path, std::string& error) {
     error = path + " has no Unicode table";
     return std::nullopt;
   }
-  std::size_t table = header + glyph_count * glyph_bytes;
-  if (data.size() < table) {
+  if (glyph_count == 0) {
+    error = path + " has no glyphs";
+    return std::nullopt;
+  }
+  if (header < (psf2 ? 32u : 4u) || header > data.size() ||
+      glyph_count > (data.size() - header) / glyph_bytes) {
     error = path + " is cut short";
     return std::nullopt;
   }
+  std::size_t table = header + glyph_count * glyph_bytes;
 
   // Unicode code point -> glyph index, first mapping wins.
   std::map<char32_t, std::size_t> index;
   const std::uint8_t* p = data.data() + table;
   const std::uint8_t* end = data.data() + data.size();
-  for (std::size_t g = 0; g < glyph_count && p < end; ++g) {
+  // Every glyph's entry ends with its terminator; a table that stops before the last one was
+  // cut short.
+  bool whole = true;
+  for (std::size_t g = 0; g < glyph_count && whole; ++g) {
     bool in_sequence = false;  // multi-code-point sequences name no single character
+    bool ended = false;
     if (psf2) {
-      while (p < end && *p != 0xFF) {
-        if (*p == 0xFE) {
+      while (p < end && !ended) {
+        if (*p == 0xFF) {
+          ++p;
+          ended = true;
+        } else if (*p == 0xFE) {
           in_sequence = true;
           ++p;
-          continue;
+        } else {
+          char32_t cp = 0;
+          if (!utf8_next(p, end, cp)) break;
+          if (!in_sequence) index.emplace(cp, g);
         }
-        char32_t cp = utf8_next(p, end);
-        if (!in_sequence) index.emplace(cp, g);
       }
-      ++p;
     } else {
-      while (p + 1 < end) {
+      while (p + 1 < end && !ended) {
         unsigned v = p[0] | p[1] << 8;
         p += 2;
-        if (v == 0xFFFF) break;
-        if (v == 0xFFFE) {
+        if (v == 0xFFFF) {
+          ended = true;
+        } else if (v == 0xFFFE) {
           in_sequence = true;
-          continue;
+        } else if (!in_sequence) {
+          index.emplace(char32_t(v), g);
         }
-        if (!in_sequence) index.emplace(char32_t(v), g);
       }
     }
+    whole = ended;
+  }
+  if (!whole) {
+    error = path + ": its Unicode table is cut short";
+    return std::nullopt;
   }
 
   Font font;
@@ -137,6 +186,17 @@ std::optional<Font> load_font(const std::string& path, std::string& error) {
     if (it == index.end()) continue;
     const std::uint8_t* glyph = data.data() + header + it->second * glyph_bytes;
     for (int r = 0; r < 8; ++r) font.glyphs[c][r] = glyph[r];
+  }
+  // The programs print letters, digits and signs; a font without them shows no text.
+  std::string missing;
+  for (int c = 0x21; c < 0x7F; ++c) {
+    if (index.find(char32_t(c)) == index.end()) missing += char(c);
+  }
+  if (!missing.empty()) {
+    error = path + " has no glyph for " + std::to_string(missing.size()) +
+            " of the characters the programs print (" + missing.substr(0, 12) +
+            (missing.size() > 12 ? "..." : "") + ")";
+    return std::nullopt;
   }
   return font;
 }

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// The largest font read, after decompression: console fonts are a few kilobytes.
+inline constexpr std::size_t MAX_FONT_BYTES = std::size_t(1) << 20;
 
 struct Font {
   // Row bytes of each glyph, top row first, leftmost pixel in bit 7.
@@ -15,7 +19,8 @@ struct Font {
 
 // Loads an 8x8 PSF font (version 1 or 2, plain or gzipped) that has a Unicode table, and
 // arranges its glyphs in the order of the PC's character set (code page 437). Characters the
-// font lacks stay blank. On failure returns nothing and says why in `error`.
+// font lacks stay blank, but it must have every printable ASCII character. On failure returns
+// nothing and says why in `error`.
 std::optional<Font> load_font(const std::string& path, std::string& error);
 
 // The console font's usual places; empty when none exists.

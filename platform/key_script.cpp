@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/key_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/options.h"
 
 namespace {
 
@@ -22,27 +30,35 @@ constexpr Name NAMES[] = {
     {"f1", int(SpecialKey::f1)},
 };
 
-bool parse_seconds(std::string_view s, std::uint64_t& ns) {
+enum class Time { ok, bad, too_late };
+
+// Whole seconds and up to nine decimals, read as integers: exact to the nanosecond.
+Time parse_seconds(std::string_view s, std::uint64_t& ns) {
   std::uint64_t whole = 0, frac = 0;
   std::size_t i = 0;
   int digits = 0;
+  bool too_late = false;
   for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++digits) {
-    if (whole > 10'000'000'000ULL) return false;
     whole = whole * 10 + std::uint64_t(s[i] - '0');
+    if (whole > MAX_KEY_SECONDS) {
+      too_late = true;  // and the digits that follow must not wrap the count round
+      whole = MAX_KEY_SECONDS + 1;
+    }
   }
   if (i < s.size() && s[i] == '.') {
     ++i;
     int places = 0;
     for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++places) {
-      if (places == 9) return false;  // finer than a nanosecond
+      if (places == 9) return Time::bad;  // finer than a nanosecond
       frac = frac * 10 + std::uint64_t(s[i] - '0');
       ++digits;
     }
     for (; places < 9; ++places) frac *= 10;
   }
-  if (i != s.size() || digits == 0) return false;
+  if (i != s.size() || digits == 0) return Time::bad;
   ns = whole * 1'000'000'000ULL + frac;
-  return true;
+  if (too_late || ns > MAX_KEY_SECONDS * 1'000'000'000ULL) return Time::too_late;
+  return Time::ok;
 }
 
 bool parse_key(std::string_view s, int& key) {
@@ -86,8 +102,44 @@ std::vector<std::string_view> split(std::string_view line) {
 
 }  // namespace
 
+std::optional<std::string> read_key_script(const std::string& path, std::string& error) {
+  const std::string name = path == "-" ? "standard input" : path;
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read key script " + name + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[1 << 16];
+  bool ok = true, too_big = false;
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read key script " + name + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (text.size() + std::size_t(n) > MAX_KEY_SCRIPT_BYTES) {
+      too_big = true;
+      break;
+    }
+    text.append(buf, std::size_t(n));
+  }
+  if (fd != 0) ::close(fd);
+  if (too_big) {
+    error = "key script " + name + " is larger than " + std::to_string(MAX_KEY_SCRIPT_BYTES >> 20) +
+            " MiB";
+    return std::nullopt;
+  }
+  if (!ok) return std::nullopt;
+  return text;
+}
+
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
   KeyScript script;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   int line_no = 0;
   std::uint64_t last = 0;
   while (!text.empty()) {
@@ -110,7 +162,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
         if (ok) {
           for (char c : tokens[2]) v = v * 10 + std::uint64_t(c - '0');
         }
-        if (!ok || v > 65535) return fail("bad seed '" + std::string(tokens[2]) + "'");
+        if (!ok || v > 65535) return fail("bad seed '" + printable(tokens[2]) + "'");
         script.seed = std::uint16_t(v);
       }
       // Exactly as written: whole seconds, a point and nine digits; another form is a comment.
@@ -127,8 +179,14 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
     }
     if (tokens.size() != 2) return fail("expected 'SECONDS KEY'");
     ScriptedKey k;
-    if (!parse_seconds(tokens[0], k.t_ns)) return fail("bad time '" + std::string(tokens[0]) + "'");
-    if (!parse_key(tokens[1], k.key)) return fail("unknown key '" + std::string(tokens[1]) + "'");
+    switch (parse_seconds(tokens[0], k.t_ns)) {
+      case Time::ok: break;
+      case Time::bad: return fail("bad time '" + printable(tokens[0]) + "'");
+      case Time::too_late:
+        return fail("time '" + printable(tokens[0]) + "' is past " +
+                    std::to_string(MAX_KEY_SECONDS) + " s");
+    }
+    if (!parse_key(tokens[1], k.key)) return fail("unknown key '" + printable(tokens[1]) + "'");
     if (k.t_ns < last) return fail("time goes backwards");
     last = k.t_ns;
     script.keys.push_back(k);
@@ -164,26 +222,21 @@ std::string format_seconds(std::uint64_t t_ns) {
   return buf;
 }
 
-KeyRecorder::KeyRecorder(const std::string& path) {
-  file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+KeyRecorder::KeyRecorder(const std::string& path) { out_.open(path, error_); }
+
+void KeyRecorder::put(const std::string& line) {
+  if (!out_.write(line.data(), line.size())) return;
+  // A crash or a killed window must not lose the game played so far: it stays in the
+  // temporary file beside the target.
+  if (std::fflush(out_.file()) != 0) out_.note_failure();
 }
 
-KeyRecorder::~KeyRecorder() { close(); }
-
 void KeyRecorder::comment(const std::string& text) {
-  if (file_ && std::fprintf(file_, "# %s\n", text.c_str()) < 0) failed_ = true;
+  if (out_.is_open()) put("# " + text + "\n");
 }
 
 void KeyRecorder::record(std::uint64_t t_ns, std::uint8_t code) {
-  if (!file_) return;
-  if (std::fprintf(file_, "%s %s\n", format_seconds(t_ns).c_str(), key_name(code).c_str()) < 0)
-    failed_ = true;
-  std::fflush(file_);  // a crash or a killed window must not lose the game played so far
+  if (out_.is_open()) put(format_seconds(t_ns) + " " + key_name(code) + "\n");
 }
 
-bool KeyRecorder::close() {
-  if (!file_) return !failed_;
-  if (file_ != stdout && std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
-}
+bool KeyRecorder::close() { return out_.finish(error_); }

@@ -7,11 +7,16 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/output_file.h"
+
+// The largest key script read, and the latest time a key may have.
+inline constexpr std::size_t MAX_KEY_SCRIPT_BYTES = std::size_t(64) << 20;
+inline constexpr std::uint64_t MAX_KEY_SECONDS = 1'000'000'000;
 
 // Keys that have no character of their own; the backend maps them (arrows to direction
 // letters unless --strict-keys, the rest to 0).
@@ -30,7 +35,12 @@ struct KeyScript {
   std::string trace_sha256;             // from "# trace-sha256 HEX"
 };
 
-// Parses a whole script. On error returns nothing and sets `error` to "line N: why".
+// Reads a key script file ("-": standard input), at most MAX_KEY_SCRIPT_BYTES. On failure
+// returns nothing and sets `error` to a message that names the file and the reason.
+std::optional<std::string> read_key_script(const std::string& path, std::string& error);
+
+// Parses a whole script (a byte-order mark at its start is skipped). On error returns nothing
+// and sets `error` to "line N: why".
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
 
 // The code a key gives in the type-ahead buffer.
@@ -46,15 +56,21 @@ std::string format_seconds(std::uint64_t t_ns);
 class KeyRecorder {
  public:
   explicit KeyRecorder(const std::string& path);
-  ~KeyRecorder();
+  ~KeyRecorder() { close(); }
   KeyRecorder(const KeyRecorder&) = delete;
   KeyRecorder& operator=(const KeyRecorder&) = delete;
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return out_.is_open(); }
+  // Why the file could not be opened or finished.
+  const std::string& error() const { return error_; }
   void comment(const std::string& text);
   void record(std::uint64_t t_ns, std::uint8_t code);
+  // Finishes the file (renames it over its target); false if anything could not be written.
   bool close();
+  // Leaves the target as it was.
+  void discard() { out_.discard(); }
 
  private:
-  std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  void put(const std::string& line);
+  OutputFile out_;
+  std::string error_;
 };

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/output_file.h"
 
 #include "platform/video/video_writer.h"
 
@@ -80,8 +84,10 @@ bool offered(const OptionDef& s, const ProgramInfo& info) {
 
 }  // namespace
 
-bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
-                   std::string& error) {
+namespace {
+
+bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                     std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -185,6 +191,25 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     }
   }
   if (o.help || o.version) return true;
+  std::error_code ec;
+  if (!o.keys.empty() && o.keys != "-" && std::filesystem::is_directory(o.keys, ec)) {
+    error = "bad value '" + o.keys + "' for --keys: a directory, not a key script";
+    return false;
+  }
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &o.record}, {"--screenshot", &o.screenshot}, {"--dump-screen", &o.dump_screen},
+      {"--wav", &o.wav},       {"--trace", &o.trace},           {"--video", &o.video},
+      {"--save", &o.save},
+  };
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      const std::string &x = *outputs[a].second, &y = *outputs[b].second;
+      if (x.empty() || y.empty() || !same_output(x, y)) continue;
+      error = std::string(outputs[a].first) + " and " + outputs[b].first + " name the same file '" +
+              y + "'";
+      return false;
+    }
+  }
   if (o.headless && !o.stop_after_ns && o.keys.empty() && o.load.empty()) {
     error = "--headless needs --stop-after S or a key script (--keys FILE)";
     return false;
@@ -198,6 +223,15 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                   std::string& error) {
+  if (parse_arguments(argc, argv, info, o, error)) return true;
+  error = printable(error);  // the values quoted in it may hold any byte
+  return false;
 }
 
 std::string options_help(const ProgramInfo& info) {
@@ -231,4 +265,39 @@ std::vector<std::string> passed_on_options(const Options& o) {
   if (o.volume != 100) args.insert(args.end(), {"--volume", std::to_string(o.volume)});
   if (!o.font.empty()) args.insert(args.end(), {"--font", o.font});
   return args;
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence of a printable code point (from U+00A0 up) passes as it is.
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len && i + len <= text.size()) {
+      char32_t cp = c & (0x7F >> len);
+      bool ok = true;
+      for (std::size_t k = 1; k < len; ++k) {
+        const auto d = static_cast<unsigned char>(text[i + k]);
+        ok = ok && (d & 0xC0) == 0x80;
+        cp = (cp << 6) | (d & 0x3F);
+      }
+      const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = ok && cp >= least[len] && cp >= 0xA0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+      if (ok) {
+        out.append(text.substr(i, len));
+        i += len;
+        continue;
+      }
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    out += buf;
+    ++i;
+  }
+  return out;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Options {
@@ -45,7 +46,8 @@ struct ProgramInfo {
   const char* extra_help;  // printed after the options (the keys of play), may be null
 };
 
-// Parses argv; on a bad option or value returns false with a one-line `error`.
+// Parses argv; on a bad option or value returns false with a one-line `error`. Two outputs
+// naming the same file, and a key script that is a directory, are bad values too.
 bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, Options& out,
                    std::string& error);
 
@@ -55,3 +57,6 @@ std::string options_help(const ProgramInfo& info);
 // The window, pace, keyboard, sound and font options as arguments, for a program started by
 // this one.
 std::vector<std::string> passed_on_options(const Options& o);
+
+// Text for a message on the terminal: control bytes and bytes that are not UTF-8 shown as \xNN.
+std::string printable(std::string_view text);

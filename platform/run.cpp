@@ -8,18 +8,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/display.h"
 #include "platform/font.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/key_script.h"
+#include "platform/output_file.h"
 #include "platform/replay_outputs.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/signals.h"
@@ -34,19 +31,6 @@ std::uint16_t real_clock_ticks() {
   localtime_r(&now, &local);
   long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
   return std::uint16_t(double(seconds) * 1193182.0 / 65536.0);
-}
-
-bool read_text(const std::string& path, std::string& out) {
-  if (path == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return bool(in) || in.eof();
 }
 
 // A recording ends with "# end SECONDS", the emulated time its run ended at.
@@ -64,31 +48,44 @@ int exec_program(const std::string& path, const std::vector<std::string>& args) 
   return errno;
 }
 
-std::string own_directory(const char* argv0) {
+std::string own_directory(const char* argv0, const char* self_link) {
   std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path().string();
+  auto self = std::filesystem::read_symlink(self_link, ec);
+  if (!ec && self.is_absolute()) return self.parent_path().string();
+  // A name without a slash was found through PATH: the folder it came from is unknown, and
+  // the current directory is no guess for it.
+  if (!argv0 || !std::strchr(argv0, '/')) return {};
+  self = std::filesystem::absolute(argv0, ec);
+  if (ec) return {};
+  return self.lexically_normal().parent_path().string();
 }
 
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<void(RunContext&)>& body) {
   const std::string me = info.name;
   auto fail = [&](int status, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", me.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", me.c_str(), printable(message).c_str());
     return status;
   };
 
   Options options;
   std::string error;
   if (!parse_options(argc, argv, info, options, error)) return fail(2, error);
-  if (options.help) {
-    std::fputs(options_help(info).c_str(), stdout);
+  if (options.help || options.version) {
+    if (options.help)
+      std::fputs(options_help(info).c_str(), stdout);
+    else
+      std::printf("%s (Coilrunner) %s\n", info.name, COIL_VERSION);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, write_error("-", errno));
     return 0;
   }
-  if (options.version) {
-    std::printf("%s (Coilrunner) %s\n", info.name, COIL_VERSION);
-    return 0;
+  if (info.has_game && options.game.empty()) {
+    std::string dir = own_directory(argv[0]);
+    if (dir.empty())
+      return fail(2, "cannot tell which folder " + me +
+                         " was started from, so not where the game is; name it with --game PATH");
+    options.game = dir + "/game";
   }
 
   std::string font_path = options.font.empty() ? find_console_font() : options.font;
@@ -100,9 +97,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   ReplayOutputs replays;  // --video, --save, --load
   if (int st = 0; !replays.read_load(options, script, st, error)) return fail(st, error);
   if (!options.keys.empty()) {
-    std::string text;
-    if (!read_text(options.keys, text)) return fail(2, "cannot read key script " + options.keys);
-    auto parsed = parse_key_script(text, error);
+    auto text = read_key_script(options.keys, error);
+    if (!text) return fail(2, error);
+    auto parsed = parse_key_script(*text, error);
     if (!parsed) return fail(2, options.keys + ": " + error);
     script = std::move(*parsed);
     // A recording replayed headless ends where the recorded run ended.
@@ -112,23 +109,46 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
                        : script.seed ? *script.seed
                                      : real_clock_ticks();
 
+  // Every output is opened now, beside its target: a path that cannot be written ends the run
+  // before it starts, and nothing of an existing file is touched until the run has ended.
   std::unique_ptr<KeyRecorder> recorder;
+  std::unique_ptr<WavWriter> wav;
+  std::unique_ptr<TraceWriter> trace;
+  OutputFile screenshot, dump;
+  auto discard_all = [&] {
+    if (recorder) recorder->discard();
+    if (wav) wav->discard();
+    if (trace) trace->discard();
+    screenshot.discard();
+    dump.discard();
+  };
+  auto opened = [&](bool ok, const std::string& why) {
+    if (!ok && error.empty()) error = why;
+    return ok;
+  };
+  error.clear();
   if (!options.record.empty()) {
     recorder = std::make_unique<KeyRecorder>(options.record);
-    if (!recorder->ok())
-      return fail(1, "cannot write " + options.record + ": " + std::strerror(errno));
-    recorder->comment("Coilrunner " + me + " key recording; replay with --keys");
-    recorder->comment("seed " + std::to_string(seed));
+    opened(recorder->ok(), recorder->error());
   }
-  std::unique_ptr<WavWriter> wav;
   if (!options.wav.empty()) {
     wav = std::make_unique<WavWriter>(options.wav, Speaker::RATE);
-    if (!wav->ok()) return fail(1, "cannot write " + options.wav + ": " + std::strerror(errno));
+    opened(wav->ok(), wav->error());
   }
-  std::unique_ptr<TraceWriter> trace;
   if (!options.trace.empty()) {
     trace = std::make_unique<TraceWriter>(options.trace);
-    if (!trace->ok()) return fail(1, "cannot write " + options.trace + ": " + std::strerror(errno));
+    opened(trace->ok(), trace->error());
+  }
+  std::string why;
+  if (!options.screenshot.empty()) opened(screenshot.open(options.screenshot, why), why);
+  if (!options.dump_screen.empty()) opened(dump.open(options.dump_screen, why), why);
+  if (!error.empty()) {
+    discard_all();
+    return fail(1, error);
+  }
+  if (recorder) {
+    recorder->comment("Coilrunner " + me + " key recording; replay with --keys");
+    recorder->comment("seed " + std::to_string(seed));
   }
   replays.attach_digest(options, trace);
 
@@ -140,13 +160,55 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     else
       machine = std::make_unique<WindowMachine>(options, std::move(script.keys), me);
   } catch (const std::exception& e) {
+    discard_all();
     return fail(1, e.what());
   }
   machine->set_font(*font);
   machine->set_tick_base(seed);
   machine->set_recorder(recorder.get());
   machine->set_wav_sink(wav.get());
-  if (!replays.start(*machine, options, error)) return fail(1, error);
+  if (!replays.start(*machine, options, error)) {
+    discard_all();
+    return fail(1, error);
+  }
+
+  // The run is over, whichever way: write what was asked for. False if anything was lost.
+  bool finished = false;
+  auto finish_outputs = [&] {
+    if (finished) return true;
+    finished = true;
+    machine->flush_sound();
+    machine->set_recorder(nullptr);
+    machine->set_wav_sink(nullptr);
+    if (recorder)
+      recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
+    bool ok = true;
+    auto check = [&](bool good, const std::string& message) {
+      if (!good) {
+        fail(1, message);
+        ok = false;
+      }
+    };
+    if (wav) check(wav->close(), wav->error());
+    if (trace) check(trace->close(), trace->error());
+    if (recorder) check(recorder->close(), recorder->error());
+    for (OutputFile* out : {&screenshot, &dump}) {
+      if (!out->is_open()) continue;
+      bool written = out == &screenshot
+                         ? write_screenshot(out->file(), machine->screen(), machine->palette())
+                         : write_screen_dump(out->file(), machine->screen());
+      if (!written) out->note_failure();
+      check(out->finish(why), why);
+    }
+    std::vector<std::string> replay_errors;
+    replays.finish(*machine, options, seed, replay_errors);
+    for (const std::string& e : replay_errors) check(false, e);
+    return ok;
+  };
+  set_display_lost_finish([&] {
+    fail(1, "the display went away");
+    finish_outputs();
+  });
   install_stop_signals();
 
   int status = 0;
@@ -159,39 +221,15 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   } catch (const StartProgram& start) {
     next = std::make_unique<StartProgram>(start);
   }
-
-  // The run is over: write what was asked for.
-  machine->flush_sound();
-  machine->set_recorder(nullptr);
-  if (recorder)
-    recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
-  bool ok = true;
-  auto check = [&](bool good, const std::string& path) {
-    if (!good) {
-      fail(1, "cannot write " + path);
-      ok = false;
-    }
-  };
-  if (wav) check(wav->close(), options.wav);
-  if (trace) check(trace->close(), options.trace);
-  if (recorder) check(recorder->close(), options.record);
-  if (!options.screenshot.empty())
-    check(write_screenshot(options.screenshot, machine->screen(), machine->palette()),
-          options.screenshot);
-  if (!options.dump_screen.empty())
-    check(write_screen_dump(options.dump_screen, machine->screen()), options.dump_screen);
-  std::vector<std::string> replay_errors;
-  replays.finish(*machine, options, seed, replay_errors);
-  for (const std::string& e : replay_errors) {
-    fail(1, e);
-    ok = false;
-  }
+  bool ok = finish_outputs();
+  set_display_lost_finish({});
   if (!ok && status == 0) status = 1;
 
   if (next) {
-    machine.reset();  // close the window before the next program opens its own
+    if (!ok) return status;  // what this run wrote is lost: the game does not start
+    machine.reset();         // close the window before the next program opens its own
     int err = exec_program(next->path, next->args);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", me.c_str(), next->path.c_str(),
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", me.c_str(), printable(next->path).c_str(),
                  std::strerror(err));
     return err;
   }

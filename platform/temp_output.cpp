@@ -11,6 +11,11 @@
 #include <vector>
 
 std::string temporary_beside(const std::string& target, std::string& error) {
+  // Never rename over a device or a pipe (/dev/null): such a target is refused.
+  if (struct stat st; ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return {};
+  }
   std::size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

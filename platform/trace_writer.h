@@ -2,8 +2,9 @@
 // --trace: the game writes one JSON object a line; this keeps the file.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "platform/output_file.h"
 
 class TraceDigest;
 
@@ -11,20 +12,25 @@ class TraceWriter {
  public:
   // An empty path keeps no file: the lines only go to the digest (save states).
   explicit TraceWriter(const std::string& path);
-  ~TraceWriter();
+  ~TraceWriter() { close(); }
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return out_.is_open(); }
+  // Why the file could not be opened or finished.
+  const std::string& error() const { return error_; }
   // The line being built; end_line writes it and empties it, keeping its memory for the next.
   std::string& next_line() { return next_; }
   void end_line();
+  // Finishes the file (renames it over its target); false if anything could not be written.
   bool close();
+  // Leaves the target as it was.
+  void discard() { out_.discard(); }
   // Every line also goes into `digest` when set.
   void set_digest(TraceDigest* digest) { digest_ = digest; }
 
  private:
-  TraceDigest* digest_ = nullptr;
-  std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  OutputFile out_;
+  std::string error_;
   std::string next_;
+  TraceDigest* digest_ = nullptr;
 };

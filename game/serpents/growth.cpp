@@ -16,6 +16,9 @@ std::int16_t segment_screen(const Game& g, int s, int k) {
 void grow_serpent(Game& g, int s) {
   SerpentTable& t = g.serpents;
   auto i = std::size_t(s);
+  // A dying serpent keeps the length it died with: its death counts the segments it drops
+  // against that length, and one more would send the count below the first segment.
+  if (t.serpent_dying[i] != 0) return;
   int tail = tail_entry(g, s);
   ++t.serpent_length[i];
   // The new tail waits on the old tail's spot for four steps, then follows its path.

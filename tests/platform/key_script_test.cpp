@@ -53,12 +53,52 @@ TEST(KeyScript, BadLinesAreErrorsNamingTheLine) {
       {"1 #1x\n", "line 1: unknown key '#1x'"},
       {"# seed 70000\n", "line 1: bad seed '70000'"},
       {"1 é\n", "line 1: unknown key 'é'"},
+      // Whole seconds are read exactly: a time that would wrap the nanosecond count round.
+      {"18446744074 a\n", "line 1: time '18446744074' is past 1000000000 s"},
+      {"1 a\n18446744074 a\n", "line 2: time '18446744074' is past 1000000000 s"},
+      {"1000000000.000000001 a\n", "line 1: time '1000000000.000000001' is past 1000000000 s"},
+      // Control bytes are shown escaped, not sent to the terminal.
+      {"1 \x1b[2J\n", "line 1: unknown key '\\x1B[2J'"},
+      {"1 \xFF\n", "line 1: unknown key '\\xFF'"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+TEST(KeyScript, AByteOrderMarkAndTheLatestTimeAreAccepted) {
+  std::string error;
+  auto s = parse_key_script(
+      "\xEF\xBB\xBF"
+      "1 a\n1000000000 b\n",
+      error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->keys.size(), 2u);
+  EXPECT_EQ(s->keys[0].t_ns, 1'000'000'000u);
+  EXPECT_EQ(s->keys[1].t_ns, 1'000'000'000'000'000'000u);
+}
+
+TEST(KeyScript, ReadingSaysWhyAndStopsAtTheLimit) {
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/k.keys",
+       "cannot read key script /nonexistent/k.keys: No such file or directory"},
+      {"/tmp", "cannot read key script /tmp: Is a directory"},
+      {"/dev/zero", "key script /dev/zero is larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(read_key_script(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  std::string path = temp_path("ok.keys");
+  write_text_file(path, "1 a\n");
+  std::string error;
+  EXPECT_EQ(read_key_script(path, error), "1 a\n");
 }
 
 TEST(KeyScript, EveryCodeSurvivesTheRecordedForm) {

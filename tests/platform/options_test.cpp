@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/options.h"
@@ -82,6 +83,12 @@ TEST(Options, BadOptionsAreOneLineErrors) {
       {&GAME,
        {"--headless", "--load", "s.save", "--keys", "k"},
        "--load and --keys cannot be used together: a save state is the run's keys"},
+      {&GAME, {"--keys", "/tmp"}, "bad value '/tmp' for --keys: a directory, not a key script"},
+      {&GAME, {"--record", "f", "--trace", "./f"}, "--record and --trace name the same file './f'"},
+      {&GAME, {"--wav", "-", "--trace", "-"}, "--wav and --trace name the same file '-'"},
+      {&TITLE,
+       {"--screenshot", "/tmp/x/../s", "--dump-screen", "/tmp/s"},
+       "--screenshot and --dump-screen name the same file '/tmp/s'"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -90,6 +97,31 @@ TEST(Options, BadOptionsAreOneLineErrors) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Options, TwoDevicesOrTwoFilesAreNotTheSameOutput) {
+  Options o;
+  std::string error;
+  EXPECT_TRUE(
+      parse(GAME, {"--wav", "/dev/null", "--trace", "/dev/null", "--record", "a"}, o, error))
+      << error;
+  EXPECT_TRUE(parse(GAME, {"--record", "a", "--trace", "b", "--keys", "a"}, o, error)) << error;
+}
+
+TEST(Options, MessagesShowControlBytesAndBrokenUtf8Escaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text", "plain text"},
+      {"a\x01"
+       "b\x7F",
+       "a\\x01b\\x7F"},
+      {"\x1b[2J", "\\x1B[2J"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 passes
+      {"\xC2\x9B", "\\xC2\\x9B"},                                // a C1 control in UTF-8
+      {"\xC3", "\\xC3"},                                         // cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},                                // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                       // a surrogate
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(printable(in), out) << in;
 }
 
 TEST(Options, PassedOnAreTheWindowSoundAndFontOptionsOnly) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/run.h"
 #include "support/test_support.h"
 #include "title/title.h"
 
@@ -211,6 +212,51 @@ TEST(TitleRun, AGameThatCannotBeStartedEndsTheTitleWithItsErrorNumber) {
   const auto screen = read_file(dump);
   EXPECT_FALSE(any_credit_shown(screen));
   EXPECT_EQ(serpent_pixels(screen), 0);
+}
+
+// The title's own outputs are opened before it shows anything, and a write that fails keeps
+// the game from starting: the run that lost data ends with the error.
+TEST(TitleRun, OutputsThatCannotBeWrittenEndTheTitleBeforeTheGame) {
+  StandIn game("unwritten-game");
+  const std::string keys = key_script("unwritten.keys", "2 x\n");
+  struct Case {
+    std::string output, error;
+  };
+  const Case cases[] = {
+      {"--dump-screen /nonexistent/d.bin",
+       "title: cannot write /nonexistent/d.bin: No such file or directory\n"},
+      {"--screenshot /dev/full", "title: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(
+        run_program_file(
+            TITLE, "--headless --seed 5 --keys " + keys + " --game " + game.path + " " + c.output,
+            &err),
+        1)
+        << c.output;
+    EXPECT_EQ(err, c.error);
+    EXPECT_FALSE(game.started()) << c.output;
+  }
+}
+
+TEST(TitleRun, ItsOwnFolderComesFromItsExecutableOrFromAPathNeverFromTheCurrentOne) {
+  const std::string cwd = fs::current_path().string();
+  struct Case {
+    const char* argv0;
+    const char* self_link;
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"title", "/proc/self/exe", fs::read_symlink("/proc/self/exe").parent_path().string()},
+      {"/opt/coil/lib/title", "/nonexistent/exe", "/opt/coil/lib"},
+      {"bin/../lib/title", "/nonexistent/exe", cwd + "/lib"},
+      {"./title", "/nonexistent/exe", cwd},
+      {"title", "/nonexistent/exe", ""},  // found through PATH: nobody can tell where
+      {nullptr, "/nonexistent/exe", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(own_directory(c.argv0, c.self_link), c.dir) << (c.argv0 ? c.argv0 : "(none)");
 }
 
 }  // namespace

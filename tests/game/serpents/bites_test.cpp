@@ -406,6 +406,41 @@ TEST_F(Bites, AnEnemyDyingFromTheTailDropsItsSegmentsTailFirst) {
   EXPECT_EQ(g.serpents.serpent_length[3], 2);
 }
 
+// The enemies' turn of a soak run: enemy 5 steps head-on into a longer player and loses, and
+// in the same turn its head lies on the player's egg. It eats the egg but does not grow, so it
+// drops the three segments it died with, in the usual number of ticks, inside its own slots.
+TEST_F(Bites, AnEnemyThatLosesHeadOnAndThenEatsAnEggStillDiesInTheUsualTime) {
+  serpent(0, 5, 'a', 5, 6, 8, 4);
+  serpent(5, 3, 'z', 5, 6, 8, 0);
+  auto& t = g.serpents;
+  g.eggs.egg_present[0] = 1;
+  g.eggs.egg_cell[0] = std::int16_t(cell_code(5, 6));
+  g.state.egg_growth_enabled = 1;
+
+  g.state.current_serpent = 5;
+  check_bites(g, 5);
+  eat_eggs(g);
+  ASSERT_EQ(t.serpent_dying[5], 2);
+  EXPECT_EQ(g.eggs.egg_present[0], 0);
+  EXPECT_EQ(t.serpent_length[5], 3);
+  EXPECT_EQ(t.serpent_length_at_death[5], 3);
+
+  const auto before = t.drop_active;
+  int ticks = 0;
+  while (t.serpent_alive[5] != 0 && ticks < 100) {
+    ++ticks;
+    dying_step(g, 5);
+    if (t.serpent_drop_count[5] != 0) fade_drops(g, 5);
+  }
+  EXPECT_EQ(ticks, 13);
+  EXPECT_EQ(t.serpent_dying[5], 0);
+  EXPECT_EQ(g.state.live_enemy_count, 2);
+  for (int s = 0; s < SERPENT_COUNT; ++s) {
+    if (s == 5) continue;
+    EXPECT_EQ(t.drop_active[s], before[s]) << "serpent " << s;
+  }
+}
+
 TEST_F(Bites, LosingASegmentDropsTheTail) {
   serpent(4, 4, 'a', 5, 6, 8, 4);
   segment(4, 3, 7, 1, 8, 4);
