@@ -169,7 +169,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
       std::uint64_t end = 0;
       if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "end" && tokens[2].size() >= 11 &&
           tokens[2].size() <= 20 && tokens[2].find('.') == tokens[2].size() - 10 &&
-          parse_seconds(tokens[2], end))
+          parse_seconds(tokens[2], end) == Time::ok)
         script.end_ns = end;
       if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "version")
         script.version = tokens[2];
