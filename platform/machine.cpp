@@ -29,8 +29,33 @@ bool Machine::push_key(std::uint8_t code) {
   if (key_count_ == KEY_BUFFER_SIZE) return false;
   keys_[(key_head_ + key_count_) % KEY_BUFFER_SIZE] = code;
   ++key_count_;
+  ++pushed_;
   if (recorder_) recorder_->record(now_, code);
   return true;
+}
+
+void Machine::set_script(std::vector<ScriptedKey> keys, bool strict_keys) {
+  script_ = std::move(keys);
+  next_key_ = 0;
+  strict_keys_ = strict_keys;
+}
+
+void Machine::deliver_due() {
+  while (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) {
+    push_key(key_code(script_[next_key_].key, strict_keys_));
+    ++next_key_;
+  }
+}
+
+std::optional<std::uint64_t> Machine::next_key_ns() const {
+  if (next_key_ < script_.size()) return script_[next_key_].t_ns;
+  return std::nullopt;
+}
+
+void Machine::schedule(std::uint64_t own_next) {
+  if (auto key = next_key_ns()) own_next = std::min(own_next, *key);
+  if (stop_) own_next = std::min(own_next, *stop_);
+  next_event_ = own_next;
 }
 
 std::uint16_t Machine::clock_ticks() const {

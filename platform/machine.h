@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/key_script.h"
 #include "platform/speaker.h"
 
 // Thrown to unwind out of a program when its run ends: the window was closed, the emulated
@@ -38,8 +40,6 @@ inline constexpr int SCREEN_BYTES = 0x4000;
 inline constexpr int SCREEN_W = 320;
 inline constexpr int SCREEN_H = 200;
 inline constexpr int KEY_BUFFER_SIZE = 15;
-
-class KeyRecorder;
 
 // One tone as the program asked for it (for tests that listen to the game's sounds).
 struct ToneEvent {
@@ -74,6 +74,10 @@ class Machine {
   std::uint8_t read_key();  // blocks until a key is there
   // Puts a key into the buffer; a key that arrives when it is full is dropped (false).
   bool push_key(std::uint8_t code);
+  // How many keys have reached the buffer so far.
+  std::uint64_t keys_pushed() const { return pushed_; }
+  // Scripted keys (--keys) not yet delivered.
+  std::size_t keys_left() const { return script_.size() - next_key_; }
 
   // The firmware's tick counter, about 18.2 Hz, starting at the seed.
   std::uint16_t clock_ticks() const;
@@ -115,8 +119,21 @@ class Machine {
   virtual void wait_for_key() = 0;
   // Called with freshly rendered samples (mono, 48 kHz, -1..1).
   virtual void play_samples(const std::vector<float>&) {}
-  // Lets the backend deliver keys that are due before the buffer is looked at.
-  virtual void poll_keys() {}
+
+  // Key delivery, the same in every backend: scripted keys enter the buffer when the clock
+  // reaches their times, and the run ends at the stop time (--stop-after).
+  void set_script(std::vector<ScriptedKey> keys, bool strict_keys);
+  void set_stop(std::optional<std::uint64_t> stop_ns) { stop_ = stop_ns; }
+  std::optional<std::uint64_t> stop() const { return stop_; }
+  void deliver_due();
+  // The time of the next scripted key, if any is left.
+  std::optional<std::uint64_t> next_key_ns() const;
+  // The next event is the backend's own next moment, or an earlier key or the stop time.
+  void schedule(std::uint64_t own_next);
+  // Throws RunEnded once the clock has reached the stop time.
+  void check_stop() const {
+    if (stop_ && now_ >= *stop_) throw RunEnded{0};
+  }
 
   std::uint64_t now_ = 0;
   std::uint64_t next_event_ = 0;
@@ -124,9 +141,18 @@ class Machine {
  private:
   std::array<std::uint8_t, SCREEN_BYTES> screen_{};
   int palette_ = 0;
+  void poll_keys() {
+    if (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) deliver_due();
+  }
+
   std::array<std::uint8_t, KEY_BUFFER_SIZE> keys_{};
   int key_head_ = 0;
   int key_count_ = 0;
+  std::uint64_t pushed_ = 0;
+  std::vector<ScriptedKey> script_;
+  std::size_t next_key_ = 0;
+  bool strict_keys_ = false;
+  std::optional<std::uint64_t> stop_;
   std::uint16_t tick_base_ = 0;
   Speaker speaker_;
   std::vector<float> samples_;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/sdl_test_support.h"
@@ -24,8 +25,8 @@ constexpr std::uint64_t MS = 1'000'000;
 // Pushes the events, runs the clock past a few sync points and returns what reached the buffer.
 std::vector<std::uint8_t> keys_from(Machine& m, const std::vector<SDL_Event>& events) {
   for (SDL_Event e : events) SDL_PushEvent(&e);
-  // At --speed 100 sync points lie 200 ms of emulated time apart.
-  for (int i = 0; i < 5; ++i) m.charge(100 * MS);
+  // At --speed 100 sync points lie a frame of real time, 1.7 s of emulated time, apart.
+  for (int i = 0; i < 20; ++i) m.charge(100 * MS);
   std::vector<std::uint8_t> out;
   while (m.key_waiting()) out.push_back(m.read_key());
   return out;
@@ -76,20 +77,23 @@ TEST_F(WindowTest, ScriptedKeysArriveAsInTheHeadlessMachine) {
   EXPECT_EQ(expected[0], (std::pair<std::uint64_t, std::uint8_t>{40 * MS, 'x'}));
 }
 
+// A run ends the same way whether the program is working or waiting for a key.
+struct Activity {
+  const char* name;
+  std::function<void(Machine&)> work;
+};
+const Activity ACTIVITIES[] = {
+    {"while working",
+     [](Machine& m) {
+       for (;;) m.charge(MS);
+     }},
+    {"while waiting for a key", [](Machine& m) { m.read_key(); }},
+};
+
 TEST_F(WindowTest, StopTimeEndsTheRun) {
   Options o = fast_options();
   o.stop_after_ns = 50 * MS;
-  struct Case {
-    const char* name;
-    std::function<void(Machine&)> work;
-  } cases[] = {
-      {"while working",
-       [](Machine& m) {
-         for (;;) m.charge(MS);
-       }},
-      {"while waiting for a key", [](Machine& m) { m.read_key(); }},
-  };
-  for (const Case& c : cases) {
+  for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
     TestWindow w(o);
     try {
@@ -104,17 +108,7 @@ TEST_F(WindowTest, StopTimeEndsTheRun) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunNormally) {
-  struct Case {
-    const char* name;
-    std::function<void(Machine&)> work;
-  } cases[] = {
-      {"while working",
-       [](Machine& m) {
-         for (;;) m.charge(MS);
-       }},
-      {"while waiting for a key", [](Machine& m) { m.read_key(); }},
-  };
-  for (const Case& c : cases) {
+  for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
     TestWindow w;
     SDL_Event quit{};
@@ -238,16 +232,20 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
 }
 
 TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
-  // Lower bounds only: a slow host may take longer, never shorter.
+  // On a clock that jumps instead of sleeping: the window sleeps exactly as long as the
+  // emulated time it let pass needs at the pace.
   Options o = fast_options();
   o.speed = 2;
-  auto start = std::chrono::steady_clock::now();
-  TestWindow w(o, {{60 * MS, 'k'}});
+  JumpingClock clock;
+  const HostTime start = clock.now();
+  TestWindow w(o, {{60 * MS, 'k'}}, "coilrunner", clock);
   EXPECT_EQ(w.read_key(), 'k');
-  for (int i = 0; i < 30; ++i) w.charge(2 * MS);
-  std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-  double elapsed_ms = elapsed.count();
-  EXPECT_GE(elapsed_ms, 120.0 / 2);
+  EXPECT_EQ(w.now_ns(), 60 * MS);
+  EXPECT_GE(clock.now() - start, std::chrono::milliseconds(30));
+  // Sync points lie a frame of real time apart: the last one here at 126 ms of emulated time.
+  for (int i = 0; i < 40; ++i) w.charge(2 * MS);
+  EXPECT_GE(clock.now() - start, std::chrono::milliseconds(63));
+  EXPECT_LE(clock.now() - start, std::chrono::milliseconds(70));
 }
 
 TEST_F(WindowTest, ATypedKeyEndsABlockingRead) {
@@ -334,43 +332,28 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   EXPECT_NEAR(double(last - first) / 48000.0, 0.090, 0.01);
 }
 
-TEST(ScreenLayout, WholeFactorThenLinearIntoALetterbox) {
+TEST(ScreenLayout, TheLargestCentredRectangleOfThePicturesShape) {
   struct Case {
     int out_w, out_h;
     bool aspect;
-    int max_texture;
     PixelRect dest;
-    int fx, fy;
-    bool linear;
   } cases[] = {
-      // 4:3: the height is rarely a whole multiple of 200, so a linear step remains.
-      {1280, 960, true, 0, {0, 0, 1280, 960}, 4, 4, true},
-      {1600, 1200, true, 0, {0, 0, 1600, 1200}, 5, 6, false},
-      {1920, 1080, true, 0, {240, 0, 1440, 1080}, 4, 5, true},
-      {800, 1000, true, 0, {0, 200, 800, 600}, 2, 3, true},
-      {1000, 700, true, 0, {33, 0, 933, 700}, 2, 3, true},
-      // Square pixels: exact multiples need no linear step.
-      {640, 400, false, 0, {0, 0, 640, 400}, 2, 2, false},
-      {1920, 1200, false, 0, {0, 0, 1920, 1200}, 6, 6, false},
-      {1920, 1080, false, 0, {96, 0, 1728, 1080}, 5, 5, true},
-      {641, 401, false, 0, {0, 0, 641, 401}, 2, 2, true},
-      // Smaller than the picture: one-to-one, then shrunk.
-      {200, 100, true, 0, {33, 0, 133, 100}, 1, 1, true},
-      {1, 1, true, 0, {0, 0, 1, 1}, 1, 1, true},
+      {1280, 960, true, {0, 0, 1280, 960}},
+      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {800, 1000, true, {0, 200, 800, 600}},
+      {1000, 700, true, {33, 0, 933, 700}},
+      {1920, 1080, false, {96, 0, 1728, 1080}},
+      {641, 401, false, {0, 0, 641, 401}},
+      {200, 100, true, {33, 0, 133, 100}},
+      {1, 1, true, {0, 0, 1, 1}},
       // Minimised: nothing to draw into.
-      {0, 0, true, 0, {0, 0, 0, 0}, 1, 1, false},
-      {640, 0, false, 0, {0, 0, 0, 0}, 1, 1, false},
-      // A texture limit caps the whole factor.
-      {4096, 3072, true, 2048, {0, 0, 4096, 3072}, 6, 10, true},
+      {0, 0, true, {0, 0, 0, 0}},
+      {640, 0, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) +
                  (c.aspect ? " 4:3" : " 8:5"));
-    ScreenLayout l = screen_layout(c.out_w, c.out_h, c.aspect, c.max_texture, c.max_texture);
-    EXPECT_EQ(l.dest, c.dest);
-    EXPECT_EQ(l.factor_x, c.fx);
-    EXPECT_EQ(l.factor_y, c.fy);
-    EXPECT_EQ(l.linear, c.linear);
+    EXPECT_EQ(picture_rect(c.out_w, c.out_h, c.aspect), c.dest);
   }
 }
 
@@ -391,4 +374,154 @@ TEST(ScreenLayout, WindowSizeFromScaleAndDesktop) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     EXPECT_EQ(fitting_scale(c.w, c.h, c.aspect), c.scale);
   }
+}
+
+namespace {
+
+// The picture enlarged the plain way: each output pixel is the average of the picture over the
+// area it covers, exactly, in whole numbers (an output pixel spans 320 x 200 units, a picture
+// pixel w x h of them), rounded to the nearest.
+std::vector<std::uint32_t> reference_scale(const std::vector<std::uint32_t>& rgb, int w, int h) {
+  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
+  auto overlap = [](long a0, long a1, long b0, long b1) {
+    return std::max(0L, std::min(a1, b1) - std::max(a0, b0));
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      long sum[3] = {0, 0, 0};
+      // Only the picture pixels that can overlap, to keep this plain loop quick.
+      for (int sy = y * SCREEN_H / h; sy < std::min(SCREEN_H, (y + 1) * SCREEN_H / h + 1); ++sy) {
+        long oy =
+            overlap(long(y) * SCREEN_H, long(y + 1) * SCREEN_H, long(sy) * h, long(sy + 1) * h);
+        if (oy == 0) continue;
+        for (int sx = x * SCREEN_W / w; sx < std::min(SCREEN_W, (x + 1) * SCREEN_W / w + 1); ++sx) {
+          long ox =
+              overlap(long(x) * SCREEN_W, long(x + 1) * SCREEN_W, long(sx) * w, long(sx + 1) * w);
+          if (ox == 0) continue;
+          std::uint32_t c = rgb[std::size_t(sy) * SCREEN_W + std::size_t(sx)];
+          for (int k = 0; k < 3; ++k) sum[k] += long((c >> (16 - 8 * k)) & 0xFF) * ox * oy;
+        }
+      }
+      const long area = long(SCREEN_W) * SCREEN_H;
+      std::uint32_t v = 0;
+      for (int k = 0; k < 3; ++k) v |= std::uint32_t((sum[k] + area / 2) / area) << (16 - 8 * k);
+      out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = v;
+    }
+  }
+  return out;
+}
+
+// Screen memory with something in every row and column: stripes, a diagonal and noise.
+ScreenMemory busy_screen(unsigned seed) {
+  ScreenMemory screen{};
+  for (int i = 0; i < SCREEN_BYTES; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    screen[std::size_t(i)] = std::uint8_t(i % 7 == 0 ? 0x1B : (seed >> 16) & 0xFF);
+  }
+  return screen;
+}
+
+std::vector<std::uint32_t> decoded(const ScreenMemory& screen, int palette) {
+  std::vector<std::uint32_t> rgb(SCREEN_W * SCREEN_H);
+  decode_screen(screen, palette, rgb.data());
+  return rgb;
+}
+
+// What the whole window must show: the reference picture inside its letterbox.
+std::vector<std::uint32_t> expected_window(const ScreenMemory& screen, int palette, int w, int h,
+                                           bool aspect) {
+  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h), 0);
+  PixelRect r = picture_rect(w, h, aspect);
+  std::vector<std::uint32_t> pic = reference_scale(decoded(screen, palette), r.w, r.h);
+  for (int y = 0; y < r.h; ++y)
+    std::copy_n(pic.begin() + std::ptrdiff_t(y) * r.w, r.w,
+                out.begin() + std::ptrdiff_t(r.y + y) * w + r.x);
+  return out;
+}
+
+}  // namespace
+
+TEST(Scaler, EqualsTheAreaAverageAtWholeAndFractionalFactors) {
+  const std::vector<std::uint32_t> rgb = decoded(busy_screen(7), 1);
+  struct Size {
+    int w, h;
+  } sizes[] = {{320, 200}, {960, 600},  {640, 480}, {960, 720},
+               {933, 700}, {1280, 960}, {401, 251}, {321, 599}};
+  for (Size s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    Scaler scaler;
+    scaler.resize(s.w, s.h);
+    std::vector<std::uint32_t> out(std::size_t(s.w) * std::size_t(s.h), 0xDEADBEEF);
+    scaler.scale(rgb.data(), 0, s.w, 0, s.h, out.data(), s.w);
+    EXPECT_EQ(out, reference_scale(rgb, s.w, s.h));
+  }
+}
+
+TEST(Scaler, ThePartShowingChangedPixelsCoversEverythingTheyTouch) {
+  // Change one picture block; outside the output span the scaler names, nothing may differ.
+  const std::vector<std::uint32_t> before = decoded(busy_screen(1), 0);
+  for (auto [w, h] : {std::pair{960, 720}, std::pair{933, 700}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Scaler scaler;
+    scaler.resize(w, h);
+    std::vector<std::uint32_t> after = before;
+    const int x0 = 101, x1 = 117, y0 = 63, y1 = 70;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) after[std::size_t(y) * SCREEN_W + std::size_t(x)] ^= 0xFFFFFF;
+    std::vector<std::uint32_t> a = reference_scale(before, w, h), b = reference_scale(after, w, h);
+    int c0, c1, r0, r1;
+    scaler.out_cols(x0, x1, c0, c1);
+    scaler.out_rows(y0, y1, r0, r1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+        if (a[i] != b[i]) {
+          ASSERT_TRUE(x >= c0 && x < c1 && y >= r0 && y < r1) << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST_F(WindowTest, TheWindowShowsTheDecodedScreenAfterAnyWrites) {
+  // Under the dummy driver the window's surface holds what would be on the screen.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  struct Case {
+    int w, h;
+    bool aspect;
+  } cases[] = {{960, 720, true}, {933, 700, true}, {800, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, c.w, c.h, 0);
+    ASSERT_NE(window, nullptr);
+    Presenter presenter(window, c.aspect);
+    ScreenMemory screen{};
+    int palette = 0;
+    unsigned seed = 99;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) & 0x7FFF;
+    };
+    for (int step = 0; step < 12; ++step) {
+      // A few sprite-sized writes, a whole row, a write at the memory's ends, a palette change.
+      for (int k = 0; k < 5; ++k) {
+        unsigned at = next() % SCREEN_BYTES;
+        for (unsigned i = 0; i < 1 + next() % 6; ++i)
+          screen[(at + i * 80) % SCREEN_BYTES] = std::uint8_t(next());
+      }
+      if (step % 4 == 1) std::fill_n(screen.begin() + 0x2000 + 40 * 80, 80, 0xE4);
+      if (step % 4 == 2) screen[0] = screen[SCREEN_BYTES - 1] = std::uint8_t(next());
+      if (step == 7) palette = 1;
+      ASSERT_TRUE(presenter.changed(screen, palette));
+      ASSERT_TRUE(presenter.present(screen, palette));
+      EXPECT_FALSE(presenter.changed(screen, palette));
+      SDL_Surface* s = SDL_GetWindowSurface(window);
+      ASSERT_NE(s, nullptr);
+      std::vector<std::uint32_t> shown(std::size_t(s->w) * std::size_t(s->h));
+      SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
+                        shown.data(), s->w * 4);
+      ASSERT_EQ(shown, expected_window(screen, palette, s->w, s->h, c.aspect)) << "step " << step;
+    }
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
