@@ -9,6 +9,22 @@
 Machine::Machine() = default;
 Machine::~Machine() = default;
 
+void Machine::event_reached() {
+  if (split_charges_) {
+    const std::uint64_t end = now_;
+    while (next_event_ < end) {
+      now_ = next_event_;
+      mid_charge_ = true;
+      on_event();
+      mid_charge_ = false;
+      if (next_event_ <= now_) break;  // the stop time: it is looked at once the work is done
+    }
+    now_ = end;
+    if (now_ < next_event_) return;
+  }
+  on_event();
+}
+
 bool Machine::key_waiting() {
   charge(cost::KEY_CALL);
   poll_keys();

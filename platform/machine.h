@@ -59,6 +59,12 @@ class Machine {
   std::uint8_t& vram(unsigned offset) { return screen_[offset & (SCREEN_BYTES - 1)]; }
   const std::array<std::uint8_t, SCREEN_BYTES>& screen() const { return screen_; }
   void clear_screen() { screen_.fill(0); }
+  // Screen memory as the program before left it (the hand-over from title to game).
+  void load_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette) {
+    screen_ = screen;
+    set_palette(palette);
+    screen_loaded();
+  }
   int palette() const { return palette_; }
   void set_palette(int p) { palette_ = p ? 1 : 0; }
 
@@ -66,7 +72,7 @@ class Machine {
   std::uint64_t now_ns() const { return now_; }
   void charge(std::uint64_t ns) {
     now_ += ns;
-    if (now_ >= next_event_) on_event();
+    if (now_ >= next_event_) event_reached();
   }
 
   // Keyboard type-ahead buffer.
@@ -117,6 +123,8 @@ class Machine {
   virtual void on_event() = 0;
   // Called by read_key while the buffer is empty; returns once a key is there or throws.
   virtual void wait_for_key() = 0;
+  // The whole screen memory was replaced: a window shows it at once.
+  virtual void screen_loaded() {}
   // Called with freshly rendered samples (mono, 48 kHz, -1..1).
   virtual void play_samples(const std::vector<float>&) {}
 
@@ -135,12 +143,19 @@ class Machine {
     if (stop_ && now_ >= *stop_) throw RunEnded{0};
   }
 
+  // A long charge (a tone) stops at every event it passes instead of only after its end: a
+  // backend in real time then keeps sound and keys going through it.
+  void set_split_charges(bool on) { split_charges_ = on; }
+  // Inside such a charge: the stop time waits for its end, as in a backend that does not split.
+  bool mid_charge() const { return mid_charge_; }
+
   std::uint64_t now_ = 0;
   std::uint64_t next_event_ = 0;
 
  private:
   std::array<std::uint8_t, SCREEN_BYTES> screen_{};
   int palette_ = 0;
+  void event_reached();
   void poll_keys() {
     if (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) deliver_due();
   }
@@ -153,6 +168,8 @@ class Machine {
   std::size_t next_key_ = 0;
   bool strict_keys_ = false;
   std::optional<std::uint64_t> stop_;
+  bool split_charges_ = false;
+  bool mid_charge_ = false;
   std::uint16_t tick_base_ = 0;
   Speaker speaker_;
   std::vector<float> samples_;

@@ -60,7 +60,8 @@ bool AudioOut::open() {
   want.freq = Speaker::RATE;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;
+  // A larger chunk wakes the device's thread less often; the queue outlasts two of them.
+  want.samples = 1024;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -18,7 +18,7 @@ struct WindowState {
 };
 
 struct EventHandlers {
-  std::function<void(std::uint8_t)> key;  // a code for the type-ahead buffer
+  std::function<void(std::uint8_t)> key;   // a code for the type-ahead buffer
   std::function<void(WindowKey)> command;  // F11, F12, Ctrl+M: once a press
 };
 

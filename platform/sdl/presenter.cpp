@@ -55,8 +55,8 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
   if (palette != shown_palette_) full_ = true;
   shown_palette_ = palette;
   rects_.clear();
-  std::uint32_t* origin = canvas_.data() + std::size_t(dest_.y) * std::size_t(surface_w_) +
-                          std::size_t(dest_.x);
+  std::uint32_t* origin =
+      canvas_.data() + std::size_t(dest_.y) * std::size_t(surface_w_) + std::size_t(dest_.x);
 
   auto draw_band = [&](int y0, int y1, int b0, int b1) {
     int ox0, ox1, oy0, oy1;

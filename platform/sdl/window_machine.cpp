@@ -13,6 +13,7 @@
 
 #include "platform/sdl/audio_out.h"
 #include "platform/sdl/events.h"
+#include "platform/sdl/fullscreen.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/screenshot.h"
@@ -123,8 +124,7 @@ struct WindowMachine::Impl {
   std::optional<Presenter> presenter;
   HostTime next_frame{};
   HostTime last_frame{};
-  // Fullscreen made by hand where no window manager does it: the window's place before.
-  std::optional<SDL_Rect> own_fullscreen;
+  std::optional<Fullscreen> fullscreen;
 
   AudioOut audio;
   bool muted;
@@ -132,6 +132,7 @@ struct WindowMachine::Impl {
 
 WindowMachine::Impl::~Impl() {
   presenter.reset();
+  fullscreen.reset();
   if (window) SDL_DestroyWindow(window);
   if (video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -178,7 +179,8 @@ void WindowMachine::Impl::open(const Options& o) {
     frame = std::chrono::duration_cast<HostDuration>(
         std::chrono::nanoseconds(1'000'000'000 / std::clamp(mode.refresh_rate, 24, 240)));
   presenter.emplace(window, aspect);
-  if (o.fullscreen) toggle_fullscreen();
+  fullscreen.emplace(window);
+  if (o.fullscreen) fullscreen->set(true);
   SDL_StartTextInput();
 
   handlers.key = [this](std::uint8_t code) { m.push_key(code); };
@@ -301,8 +303,7 @@ void WindowMachine::Impl::command(WindowKey key) {
 }
 
 void WindowMachine::Impl::toggle_fullscreen() {
-  const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  fullscreen->set(!fullscreen->on());
   state.redraw = true;
 }
 
@@ -334,24 +335,20 @@ WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> ke
     : impl_(std::make_unique<Impl>(*this, options, std::move(program), clock)) {
   set_script(std::move(keys), options.strict_keys);
   set_stop(options.stop_after_ns);
+  set_split_charges(true);
   impl_->open(options);
   schedule(impl_->next_sync);
 }
 
 WindowMachine::~WindowMachine() = default;
 
-bool WindowMachine::is_fullscreen() const {
-  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool WindowMachine::is_fullscreen() const { return impl_->fullscreen->on(); }
 
 bool WindowMachine::sound_audible() const { return impl_->audio.is_open() && !impl_->muted; }
 
 WindowPlace WindowMachine::place() const {
-  WindowPlace p;
-  SDL_GetWindowPosition(impl_->window, &p.x, &p.y);
-  SDL_GetWindowSize(impl_->window, &p.w, &p.h);
-  p.fullscreen = is_fullscreen();
-  return p;
+  const SDL_Rect r = impl_->fullscreen->windowed();
+  return {r.x, r.y, r.w, r.h, is_fullscreen()};
 }
 
 std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {
@@ -373,10 +370,12 @@ void WindowMachine::on_event() {
     w.sync();
     w.next_sync = now_ + w.frame_ns();
   }
-  check_stop();
+  if (!mid_charge()) check_stop();
   schedule(w.next_sync);
 }
 
 void WindowMachine::wait_for_key() { impl_->wait_for_key(); }
+
+void WindowMachine::screen_loaded() { impl_->draw(); }
 
 void WindowMachine::play_samples(const std::vector<float>& samples) { impl_->audio.queue(samples); }

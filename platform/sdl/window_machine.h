@@ -36,7 +36,7 @@ class WindowMachine : public Machine {
   // Whether the speaker can be heard: an audio device is open and the output is on (--mute,
   // Ctrl+M).
   bool sound_audible() const;
-  // The window's place, size (in window units) and state.
+  // The window's place and size (in window units) out of fullscreen, and whether it is in it.
   WindowPlace place() const;
   // The window's pixels as shown, 0xRRGGBB row by row, with their size.
   std::vector<std::uint32_t> shown_pixels(int& w, int& h) const;
@@ -44,6 +44,7 @@ class WindowMachine : public Machine {
  protected:
   void on_event() override;
   void wait_for_key() override;
+  void screen_loaded() override;
   void play_samples(const std::vector<float>& samples) override;
 
  private:

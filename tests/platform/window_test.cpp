@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The window backend under SDL's dummy video and audio drivers: no display is needed.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -524,4 +528,102 @@ TEST_F(WindowTest, TheWindowShowsTheDecodedScreenAfterAnyWrites) {
     SDL_DestroyWindow(window);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+// An X server of its own, without a window manager, for as long as the test runs.
+struct BareXServer {
+  BareXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the display's number, once it is up
+    close(fds[0]);
+    if (n > 0) display = ":" + std::string(buf, std::size_t(n - (buf[n - 1] == '\n')));
+  }
+  ~BareXServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  std::string display;
+};
+
+// The size the X server gives the window named `name`, as another client sees it.
+std::pair<int, int> x_window_size(const std::string& display, const char* name) {
+  const std::string cmd = "xwininfo -display " + display + " -name '" + name + "' 2>/dev/null";
+  std::pair<int, int> size{0, 0};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return size;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, " Width: %d", &size.first);
+    std::sscanf(line, " Height: %d", &size.second);
+  }
+  pclose(p);
+  return size;
+}
+
+}  // namespace
+
+TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
+  BareXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Options o = fast_options();
+  o.scale = 2;
+  TestWindow w(o);
+  // The X server answers in its own time: the window's size is looked at until it settles.
+  auto settles_at = [&](std::pair<int, int> want) {
+    std::pair<int, int> got;
+    for (int i = 0; i < 1000; ++i) {
+      for (int k = 0; k < 20; ++k) w.charge(100 * MS);
+      got = x_window_size(x.display, "Coilrunner");
+      int sw = 0, sh = 0;
+      w.shown_pixels(sw, sh);
+      if (got == want && std::pair{sw, sh} == want) return true;
+    }
+    ADD_FAILURE() << "window " << got.first << "x" << got.second << ", wanted " << want.first << "x"
+                  << want.second;
+    return false;
+  };
+  ASSERT_TRUE(settles_at({640, 480}));
+  const WindowPlace before = w.place();
+  struct Step {
+    SDL_Event key;
+    bool full;
+    std::pair<int, int> size;
+  } steps[] = {
+      {key_down(SDLK_F11, SDL_SCANCODE_F11), true, {1280, 1024}},
+      {key_down(SDLK_F11, SDL_SCANCODE_F11), false, {640, 480}},
+      {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), true, {1280, 1024}},
+      {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), false, {640, 480}},
+  };
+  for (const Step& s : steps) {
+    push_events({s.key});
+    EXPECT_TRUE(settles_at(s.size));
+    EXPECT_EQ(w.is_fullscreen(), s.full);
+    // What a game started now would open: the window as it was before fullscreen.
+    WindowPlace p = w.place();
+    EXPECT_EQ(p.w, 640);
+    EXPECT_EQ(p.h, 480);
+    EXPECT_EQ(p.fullscreen, s.full);
+  }
+  EXPECT_EQ(w.place(), before);
 }
