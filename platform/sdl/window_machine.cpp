@@ -48,7 +48,13 @@ void check_display() {
         "no display: DISPLAY and WAYLAND_DISPLAY are unset (--headless runs without one)");
   // Only the one that is named: SDL would otherwise go on to try the other.
   if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  if (!x11) {
+    // A display named by a relative name lies in the runtime directory.
+    if (wayland[0] != '/' && !env("XDG_RUNTIME_DIR"))
+      throw std::runtime_error(std::string("cannot reach display ") + wayland +
+                               ": XDG_RUNTIME_DIR is unset");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
 }
 
 std::string display_name() {
@@ -145,7 +151,7 @@ void WindowMachine::Impl::open(const Options& o) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   check_display();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error("cannot reach display " + display_name() + ": " + SDL_GetError());
+    throw std::runtime_error("cannot reach display " + display_name());
   video_up = true;
   // Without a display SDL settles for an invisible window; nobody could play in it.
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -627,3 +627,24 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
   }
   EXPECT_EQ(w.place(), before);
 }
+
+TEST(WindowStart, WithoutADisplayOneClearLineBeforeAnythingElse) {
+  struct Case {
+    const char* env;
+    const char* line;
+  } cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY",
+       "game: no display: DISPLAY and WAYLAND_DISPLAY are unset (--headless runs without one)\n"},
+      {"-u WAYLAND_DISPLAY DISPLAY=:4077", "game: cannot reach display :4077\n"},
+      {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-77",
+       "game: cannot reach display wayland-77: XDG_RUNTIME_DIR is unset\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string err = temp_path("start.err");
+    EXPECT_EQ(run_command(std::string("env -u SDL_VIDEODRIVER ") + c.env + " '" + COIL_GAME_EXE +
+                          "' 2>'" + err + "'"),
+              1);
+    EXPECT_EQ(read_text_file(err), c.line);
+  }
+}
