@@ -15,10 +15,10 @@ constexpr HostDuration MAX_LAG = milliseconds(1000);
 class RealClock : public HostClock {
  public:
   HostTime now() override { return std::chrono::steady_clock::now(); }
-  void wait_until(HostTime until) override {
+  bool wait_until(HostTime until) override {
     auto ms = std::chrono::ceil<milliseconds>(until - now()).count();
-    if (ms <= 0) return;
-    SDL_WaitEventTimeout(nullptr, int(std::min<decltype(ms)>(ms, 1000)));
+    if (ms <= 0) return true;
+    return SDL_WaitEventTimeout(nullptr, int(std::min<decltype(ms)>(ms, 1000))) != 0;
   }
 };
 

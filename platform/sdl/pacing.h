@@ -14,8 +14,9 @@ class HostClock {
  public:
   virtual ~HostClock() = default;
   virtual HostTime now() = 0;
-  // Waits until `until` or until a window event arrives, whichever comes first.
-  virtual void wait_until(HostTime until) = 0;
+  // Waits until `until` or until a window event arrives, whichever comes first; false when
+  // the time came and no event did.
+  virtual bool wait_until(HostTime until) = 0;
 };
 
 // The steady clock, waiting in SDL's event queue.

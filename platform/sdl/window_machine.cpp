@@ -85,7 +85,7 @@ struct WindowMachine::Impl {
   void check_stop_signal() {
     if (stop_requested()) throw RunEnded{stop_status()};
   }
-  void wait(HostTime until) { pacer.clock().wait_until(until); }
+  bool wait(HostTime until) { return pacer.clock().wait_until(until); }
   std::uint64_t frame_ns() const { return pacer.emulated_span(frame); }
 
   void handle_events();
@@ -250,10 +250,14 @@ void WindowMachine::Impl::sync() {
     service(t);
     const HostTime due = pacer.real_at(m.now_);
     if (t >= due) break;
-    wait(audio.running() ? std::min(due, t + AUDIO_WAKE) : due);
+    // Long work stops at every sync point, so the clock is never much more than a frame
+    // ahead: one wait, and the audio queue is topped up on the way back.
+    const bool events = wait(due);
     check_stop_signal();
-    handle_events();
-    hold_while_inactive();
+    if (events) {
+      handle_events();
+      hold_while_inactive();
+    }
     t = pacer.clock().now();
   }
 }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <cstdlib>
 
 #include "platform/handover.h"
 #include "platform/sdl_test_support.h"
@@ -65,14 +65,14 @@ TEST(Handover, AHeadlessGameFromTheTitleShowsItsPictureUntilTheScreenIsCleared) 
   const std::string keys = temp_path("start.keys"), stand_in = temp_path("game.sh");
   write_text_file(keys, "3 space\n");
   write_text_file(stand_in, "#!/bin/sh\n" + std::string(COIL_GAME_EXE) +
-                                " \"$@\" --stop-after 1 --dump-screen " + at_tune +
-                                " && exec " + COIL_GAME_EXE + " \"$@\" --stop-after 6 --dump-screen " +
-                                at_play + "\n");
+                                " \"$@\" --stop-after 1 --dump-screen " + at_tune + " && exec " +
+                                COIL_GAME_EXE + " \"$@\" --stop-after 6 --dump-screen " + at_play +
+                                "\n");
   chmod(stand_in.c_str(), 0755);
   std::string err;
-  ASSERT_EQ(run_program_file(COIL_TITLE_EXE, "--headless --seed 1 --stop-after 20 --keys " + keys +
-                                                 " --dump-screen " + title_screen + " --game " +
-                                                 stand_in,
+  ASSERT_EQ(run_program_file(COIL_TITLE_EXE,
+                             "--headless --seed 1 --stop-after 20 --keys " + keys +
+                                 " --dump-screen " + title_screen + " --game " + stand_in,
                              &err),
             0)
       << err;

@@ -48,14 +48,16 @@ struct TestWindow : WindowMachine {
 class JumpingClock : public HostClock {
  public:
   HostTime now() override { return now_; }
-  void wait_until(HostTime until) override {
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+  bool wait_until(HostTime until) override {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
     if (!later_.empty() && later_.front().first < until) until = later_.front().first;
     if (until > now_) now_ = until;
     while (!later_.empty() && later_.front().first <= now_) {
       for (SDL_Event& e : later_.front().second) SDL_PushEvent(&e);
       later_.erase(later_.begin());
     }
+    return true;
   }
   // Sends `events` once `after` has passed from now (in the order scheduled).
   void send_later(std::chrono::milliseconds after, std::vector<SDL_Event> events) {
