@@ -13,6 +13,7 @@ int shown_height(bool aspect) { return aspect ? 240 : 200; }
 
 // One colour channel at `shift` of two colours mixed, a's share `wa` out of `unit`.
 inline std::uint32_t mix2(std::uint32_t a, std::uint32_t b, std::uint32_t wa, std::uint32_t unit) {
+  if (a == b) return a;  // most of a screen: the same colour on both sides
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -25,6 +26,7 @@ inline std::uint32_t mix2(std::uint32_t a, std::uint32_t b, std::uint32_t wa, st
 // left and upper ones, out of 320 and 200.
 inline std::uint32_t mix4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                           std::uint32_t wx, std::uint32_t wy) {
+  if (a == b && c == d) return mix2(a, c, wy, PICTURE_H);
   const std::uint32_t ux = PICTURE_W, uy = PICTURE_H;
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
