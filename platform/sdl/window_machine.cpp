@@ -318,13 +318,14 @@ void WindowMachine::Impl::toggle_fullscreen() {
 }
 
 void WindowMachine::Impl::present_if_due(HostTime t) {
-  if (t < next_frame || !screen_changed()) return;
+  // Sync points come a frame apart, give or take the host's timer: half a frame early is in
+  // time, or every other frame would be missed.
+  if (t + frame / 2 < next_frame || !screen_changed()) return;
   // Behind real time the program runs on undrawn until it has caught up: frames are dropped,
   // never emulated time.
   if (pacer.behind(t, m.now_) && t - last_frame < MAX_DROP) return;
   draw();
-  next_frame += frame;
-  if (next_frame <= t) next_frame = t + frame;
+  next_frame = std::max(next_frame + frame, t + frame / 2);
 }
 
 void WindowMachine::Impl::draw() {
