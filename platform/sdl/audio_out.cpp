@@ -12,11 +12,13 @@
 namespace {
 
 // The queue starts this deep in silence and grows by a step each time it runs dry, up to the
-// most; beyond the largest queue (after a stall) the oldest sound is dropped.
+// most. Sound is rendered up to a frame ahead of real time, so the queue holds that much more
+// than its depth; sound that comes when it is deeper still by the slack is late and dropped.
+// With the device's chunk the latency stays under 80 ms.
 constexpr double DEPTH_S = 0.050;
 constexpr double GROW_S = 0.005;
-constexpr double MAX_DEPTH_S = 0.065;
-constexpr double MAX_QUEUE_S = 0.250;
+constexpr double MAX_DEPTH_S = 0.055;
+constexpr double SLACK_S = 0.030;
 
 void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
@@ -60,8 +62,10 @@ bool AudioOut::open() {
   want.freq = Speaker::RATE;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  // A larger chunk wakes the device's thread less often; the queue outlasts two of them.
-  want.samples = 1024;
+  // What the device takes at a time: 20 ms exactly. Drivers that time themselves in whole
+  // milliseconds (SDL's disk and dummy drivers) then play at the true rate; 512 samples would
+  // be played in 10 ms instead of 10.67 and drain any queue.
+  want.samples = 960;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -74,7 +78,6 @@ bool AudioOut::open() {
   // The device takes a chunk at a time: the queue must outlast two of them.
   depth_ = std::max(samples_in(DEPTH_S), 2 * chunk_);
   max_depth_ = std::max(samples_in(MAX_DEPTH_S), depth_);
-  max_queue_ = std::max(samples_in(MAX_QUEUE_S), 2 * max_depth_);
   running_ = false;
   return true;
 }
@@ -127,19 +130,17 @@ void AudioOut::queue(const std::vector<float>& input) {
   const std::vector<float>& samples = paced(input);
   if (samples.empty()) return;
   std::size_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(float);
-  std::size_t n = samples.size(), skip = 0;
-  if (queued + n > max_queue_) {
-    // After a stall: drop what is queued and keep only the newest sound.
-    SDL_ClearQueuedAudio(device_);
-    queued = 0;
-    if (n > max_queue_ - depth_) skip = n - (max_queue_ - depth_);
-  }
-  if (queued < chunk_) {
-    // Ran dry (or nearly): a step deeper, so that the next stall of the same length passes.
+  if (queued == 0) {
+    // Ran dry: the device has been playing silence. A step deeper, so that the next stall of
+    // the same length passes; the sound goes on where it was.
     depth_ = std::min(max_depth_, depth_ + samples_in(GROW_S));
-    if (queued < depth_) queue_silence(depth_ - queued);
+    queue_silence(samples_in(GROW_S));
+  } else if (queued > depth_ + samples_in(SLACK_S)) {
+    // Sound of a stall the program is catching up on: it is late, and queued it would stay
+    // late. Dropped, so that the latency comes back to the queue's depth.
+    return;
   }
-  out_.resize(n - skip);
-  for (std::size_t i = skip; i < n; ++i) out_[i - skip] = samples[i] * volume_;
+  out_.resize(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) out_[i] = samples[i] * volume_;
   SDL_QueueAudio(device_, out_.data(), Uint32(out_.size() * sizeof(float)));
 }

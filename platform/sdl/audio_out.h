@@ -39,7 +39,7 @@ class AudioOut {
   void* alsa_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
   bool running_ = false;
-  std::size_t chunk_ = 0, depth_ = 0, max_depth_ = 0, max_queue_ = 0;  // samples
+  std::size_t chunk_ = 0, depth_ = 0, max_depth_ = 0;  // samples
   std::vector<float> out_;
   std::vector<float> paced_;
   double pace_phase_ = -1;  // where the next resampled sample lies, in input samples

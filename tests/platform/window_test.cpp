@@ -581,6 +581,7 @@ std::pair<int, int> x_window_size(const std::string& display, const char* name) 
 }  // namespace
 
 TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
+  if (run_command("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo";
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
   setenv("DISPLAY", x.display.c_str(), 1);
