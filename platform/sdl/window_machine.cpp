@@ -65,6 +65,13 @@ std::string display_name() {
 
 }  // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// SDL opens D-Bus (for input methods) on a real display and never shuts it down, so D-Bus's
+// own buffers are still there at exit: not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 struct WindowMachine::Impl {
   Impl(WindowMachine& machine, const Options& o, std::string name, HostClock& clock)
       : m(machine),
@@ -86,7 +93,12 @@ struct WindowMachine::Impl {
     if (stop_requested()) throw RunEnded{stop_status()};
   }
   bool wait(HostTime until) { return pacer.clock().wait_until(until); }
-  std::uint64_t frame_ns() const { return pacer.emulated_span(frame); }
+  // The next sync point lies a frame of real time on; the machine's next event is that, or an
+  // earlier key or stop time.
+  void schedule_sync() {
+    next_sync = m.now_ + pacer.emulated_span(frame);
+    m.schedule(next_sync);
+  }
 
   void handle_events();
   void command(WindowKey key);
@@ -202,7 +214,7 @@ void WindowMachine::Impl::open(const Options& o) {
   pacer.anchor(now, m.now_);
   next_frame = now;
   draw();
-  next_sync = m.now_ + frame_ns();
+  schedule_sync();
 }
 
 void WindowMachine::Impl::toggle_mute() {
@@ -289,8 +301,7 @@ void WindowMachine::Impl::wait_for_key() {
     if (m.stop()) wake = std::min(wake, pacer.real_at(*m.stop()));
     wait(wake);
   }
-  next_sync = m.now_ + frame_ns();
-  m.schedule(next_sync);
+  schedule_sync();
 }
 
 void WindowMachine::Impl::service(HostTime t) {
@@ -348,7 +359,6 @@ WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> ke
   set_stop(options.stop_after_ns);
   set_split_charges(true);
   impl_->open(options);
-  schedule(impl_->next_sync);
 }
 
 WindowMachine::~WindowMachine() = default;
@@ -379,7 +389,7 @@ void WindowMachine::on_event() {
   deliver_due();
   if (now_ >= w.next_sync) {
     w.sync();
-    w.next_sync = now_ + w.frame_ns();
+    w.schedule_sync();
   }
   if (!mid_charge()) check_stop();
   schedule(w.next_sync);
