@@ -47,7 +47,10 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
     surface_ = s;
     surface_w_ = s->w;
     surface_h_ = s->h;
-    canvas_.assign(std::size_t(s->w) * std::size_t(s->h), 0);
+    // The surface is usually in the canvas's own format: then the picture is drawn straight
+    // into it, otherwise into the canvas and converted rectangle by rectangle.
+    direct_ = s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s) && s->pitch % 4 == 0;
+    canvas_.assign(direct_ ? 0 : std::size_t(s->w) * std::size_t(s->h), 0);
     dest_ = picture_rect(s->w, s->h, aspect_);
     scaler_.resize(dest_.w, dest_.h);
     full_ = true;
@@ -55,21 +58,24 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
   if (palette != shown_palette_) full_ = true;
   shown_palette_ = palette;
   rects_.clear();
+  std::uint32_t* const target = direct_ ? static_cast<std::uint32_t*>(s->pixels) : canvas_.data();
+  const int stride = direct_ ? s->pitch / 4 : surface_w_;
   std::uint32_t* origin =
-      canvas_.data() + std::size_t(dest_.y) * std::size_t(surface_w_) + std::size_t(dest_.x);
+      target + std::size_t(dest_.y) * std::size_t(stride) + std::size_t(dest_.x);
 
   auto draw_band = [&](int y0, int y1, int b0, int b1) {
     int ox0, ox1, oy0, oy1;
     scaler_.out_cols(b0 * 4, b1 * 4, ox0, ox1);
     scaler_.out_rows(y0, y1, oy0, oy1);
-    scaler_.scale(picture_.data(), ox0, ox1, oy0, oy1, origin, surface_w_);
+    scaler_.scale(picture_.data(), ox0, ox1, oy0, oy1, origin, stride);
     if (ox1 > ox0 && oy1 > oy0 && !full_)
       rects_.push_back({dest_.x + ox0, dest_.y + oy0, ox1 - ox0, oy1 - oy0});
   };
 
   if (full_) {
     for (int y = 0; y < SCREEN_H; ++y) decode_row(screen, y);
-    std::fill(canvas_.begin(), canvas_.end(), 0);  // the letterbox
+    for (int y = 0; y < surface_h_; ++y)  // the letterbox
+      std::fill_n(target + std::size_t(y) * std::size_t(stride), surface_w_, 0u);
     draw_band(0, SCREEN_H, 0, ROW_BYTES);
     rects_.push_back({0, 0, surface_w_, surface_h_});
   } else {
@@ -107,6 +113,10 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
   full_ = false;
   if (rects_.empty()) return true;
 
+  if (direct_) {
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    return true;
+  }
   const bool lock = SDL_MUSTLOCK(s);
   if (lock && SDL_LockSurface(s) != 0) return false;
   auto* pixels = static_cast<std::uint8_t*>(s->pixels);

@@ -36,9 +36,10 @@ class Presenter {
   bool full_ = true;
   SDL_Surface* surface_ = nullptr;
   int surface_w_ = 0, surface_h_ = 0;
+  bool direct_ = false;  // drawn straight into the surface
   PixelRect dest_;
   Scaler scaler_;
   std::vector<std::uint32_t> picture_ = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);
-  std::vector<std::uint32_t> canvas_;  // the window's pixels, 0xRRGGBB
+  std::vector<std::uint32_t> canvas_;  // the window's pixels, 0xRRGGBB, unless drawn directly
   std::vector<SDL_Rect> rects_;
 };
