@@ -9,6 +9,22 @@
 Machine::Machine() = default;
 Machine::~Machine() = default;
 
+void Machine::event_reached() {
+  if (split_charges_) {
+    const std::uint64_t end = now_;
+    while (next_event_ < end) {
+      now_ = next_event_;
+      mid_charge_ = true;
+      on_event();
+      mid_charge_ = false;
+      if (next_event_ <= now_) break;  // the stop time: it is looked at once the work is done
+    }
+    now_ = end;
+    if (now_ < next_event_) return;
+  }
+  on_event();
+}
+
 bool Machine::key_waiting() {
   charge(cost::KEY_CALL);
   poll_keys();
@@ -29,9 +45,34 @@ bool Machine::push_key(std::uint8_t code) {
   if (key_count_ == KEY_BUFFER_SIZE) return false;
   keys_[(key_head_ + key_count_) % KEY_BUFFER_SIZE] = code;
   ++key_count_;
+  ++pushed_;
   if (recorder_) recorder_->record(now_, code);
   key_log_.push_back({now_, code});
   return true;
+}
+
+void Machine::set_script(std::vector<ScriptedKey> keys, bool strict_keys) {
+  script_ = std::move(keys);
+  next_key_ = 0;
+  strict_keys_ = strict_keys;
+}
+
+void Machine::deliver_due() {
+  while (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) {
+    push_key(key_code(script_[next_key_].key, strict_keys_));
+    ++next_key_;
+  }
+}
+
+std::optional<std::uint64_t> Machine::next_key_ns() const {
+  if (next_key_ < script_.size()) return script_[next_key_].t_ns;
+  return std::nullopt;
+}
+
+void Machine::schedule(std::uint64_t own_next) {
+  if (auto key = next_key_ns()) own_next = std::min(own_next, *key);
+  if (stop_) own_next = std::min(own_next, *stop_);
+  next_event_ = own_next;
 }
 
 std::uint16_t Machine::clock_ticks() const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,6 @@ inline constexpr int SCREEN_W = 320;
 inline constexpr int SCREEN_H = 200;
 inline constexpr int KEY_BUFFER_SIZE = 15;
 
-class KeyRecorder;
-
 // One tone as the program asked for it (for tests that listen to the game's sounds).
 struct ToneEvent {
   std::uint64_t start_ns;
@@ -61,6 +60,12 @@ class Machine {
   std::uint8_t& vram(unsigned offset) { return screen_[offset & (SCREEN_BYTES - 1)]; }
   const std::array<std::uint8_t, SCREEN_BYTES>& screen() const { return screen_; }
   void clear_screen() { screen_.fill(0); }
+  // Screen memory as the program before left it (the hand-over from title to game).
+  void load_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette) {
+    screen_ = screen;
+    set_palette(palette);
+    screen_loaded();
+  }
   int palette() const { return palette_; }
   void set_palette(int p) { palette_ = p ? 1 : 0; }
 
@@ -69,7 +74,7 @@ class Machine {
   void charge(std::uint64_t ns) {
     now_ += ns;
     if (now_ >= next_hook_) run_clock_hooks();
-    if (now_ >= next_event_) on_event();
+    if (now_ >= next_event_) event_reached();
   }
 
   // Keyboard type-ahead buffer.
@@ -77,6 +82,10 @@ class Machine {
   std::uint8_t read_key();  // blocks until a key is there
   // Puts a key into the buffer; a key that arrives when it is full is dropped (false).
   bool push_key(std::uint8_t code);
+  // How many keys have reached the buffer so far.
+  std::uint64_t keys_pushed() const { return pushed_; }
+  // Scripted keys (--keys) not yet delivered.
+  std::size_t keys_left() const { return script_.size() - next_key_; }
 
   // The firmware's tick counter, about 18.2 Hz, starting at the seed.
   std::uint16_t clock_ticks() const;
@@ -133,10 +142,31 @@ class Machine {
   virtual void on_event() = 0;
   // Called by read_key while the buffer is empty; returns once a key is there or throws.
   virtual void wait_for_key() = 0;
+  // The whole screen memory was replaced: a window shows it at once.
+  virtual void screen_loaded() {}
   // Called with freshly rendered samples (mono, 48 kHz, -1..1).
   virtual void play_samples(const std::vector<float>&) {}
-  // Lets the backend deliver keys that are due before the buffer is looked at.
-  virtual void poll_keys() {}
+
+  // Key delivery, the same in every backend: scripted keys enter the buffer when the clock
+  // reaches their times, and the run ends at the stop time (--stop-after).
+  void set_script(std::vector<ScriptedKey> keys, bool strict_keys);
+  void set_stop(std::optional<std::uint64_t> stop_ns) { stop_ = stop_ns; }
+  std::optional<std::uint64_t> stop() const { return stop_; }
+  void deliver_due();
+  // The time of the next scripted key, if any is left.
+  std::optional<std::uint64_t> next_key_ns() const;
+  // The next event is the backend's own next moment, or an earlier key or the stop time.
+  void schedule(std::uint64_t own_next);
+  // Throws RunEnded once the clock has reached the stop time.
+  void check_stop() const {
+    if (stop_ && now_ >= *stop_) throw RunEnded{0};
+  }
+
+  // A long charge (a tone) stops at every event it passes instead of only after its end: a
+  // backend in real time then keeps sound and keys going through it.
+  void set_split_charges(bool on) { split_charges_ = on; }
+  // Inside such a charge: the stop time waits for its end, as in a backend that does not split.
+  bool mid_charge() const { return mid_charge_; }
 
   std::uint64_t now_ = 0;
   std::uint64_t next_event_ = 0;
@@ -155,9 +185,21 @@ class Machine {
  private:
   std::array<std::uint8_t, SCREEN_BYTES> screen_{};
   int palette_ = 0;
+  void event_reached();
+  void poll_keys() {
+    if (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) deliver_due();
+  }
+
   std::array<std::uint8_t, KEY_BUFFER_SIZE> keys_{};
   int key_head_ = 0;
   int key_count_ = 0;
+  std::uint64_t pushed_ = 0;
+  std::vector<ScriptedKey> script_;
+  std::size_t next_key_ = 0;
+  bool strict_keys_ = false;
+  std::optional<std::uint64_t> stop_;
+  bool split_charges_ = false;
+  bool mid_charge_ = false;
   std::uint16_t tick_base_ = 0;
   Speaker speaker_;
   std::vector<float> samples_;

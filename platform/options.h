@@ -28,6 +28,8 @@ struct Options {
   bool mute = false;
   int volume = 100;  // percent
   bool strict_keys = false;
+  // The window's place, from the program before (0 x 0: a window of its own size).
+  int window_x = 0, window_y = 0, window_w = 0, window_h = 0;
   bool help = false;
   bool version = false;
   // Replays: video export and save states (docs/replays.md).

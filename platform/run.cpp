@@ -14,6 +14,7 @@
 
 #include "platform/display.h"
 #include "platform/font.h"
+#include "platform/handover.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/key_script.h"
 #include "platform/output_file.h"
@@ -152,6 +153,16 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   }
   replays.attach_digest(options, trace);
 
+  // Started by title: its window's place, and its picture until the game clears the screen.
+  std::optional<Handover> handed = take_handover();
+  if (handed && handed->w > 0 && !options.headless) {
+    options.window_x = handed->x;
+    options.window_y = handed->y;
+    options.window_w = handed->w;
+    options.window_h = handed->h;
+    options.fullscreen = handed->fullscreen;
+  }
+
   std::unique_ptr<Machine> machine;
   try {
     if (options.headless)
@@ -163,6 +174,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     discard_all();
     return fail(1, e.what());
   }
+  if (handed) machine->load_screen(handed->screen, handed->palette);
   machine->set_font(*font);
   machine->set_tick_base(seed);
   machine->set_recorder(recorder.get());
@@ -227,7 +239,20 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   if (next) {
     if (!ok) return status;  // what this run wrote is lost: the game does not start
-    machine.reset();         // close the window before the next program opens its own
+    Handover h;
+    h.screen = machine->screen();
+    h.palette = machine->palette();
+    if (auto* window = dynamic_cast<WindowMachine*>(machine.get())) {
+      WindowPlace p = window->place();
+      h.x = p.x;
+      h.y = p.y;
+      h.w = p.w;
+      h.h = p.h;
+      h.fullscreen = p.fullscreen;
+    }
+    // Without it the game starts as from a shell: a blank screen in a window of its own.
+    pass_handover(h);
+    machine.reset();  // close the window before the next program opens its own
     int err = exec_program(next->path, next->args);
     std::fprintf(stderr, "%s: cannot start %s: %s\n", me.c_str(), printable(next->path).c_str(),
                  std::strerror(err));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The machine in a window: SDL2 shows the decoded screen memory at the display's rate with
-// crisp 4:3 scaling, turns key presses into the type-ahead buffer's codes, plays the speaker
-// through SDL2 audio, and keeps real time in step with the emulated clock by sleeping.
+// The machine in a window: shows the decoded screen memory at the display's rate with crisp
+// 4:3 scaling, turns key presses into the type-ahead buffer's codes, plays the speaker through
+// SDL2 audio, and keeps real time in step with the emulated clock by sleeping. The parts live
+// beside it: presenter (picture), audio_out (sound), pacing (time), events (keys and window).
 #pragma once
 
 #include <memory>
@@ -11,14 +12,23 @@
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/sdl/pacing.h"
+
+// Where and how a window lies on the desktop, for the program started next.
+struct WindowPlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool fullscreen = false;
+  bool operator==(const WindowPlace&) const = default;
+};
 
 class WindowMachine : public Machine {
  public:
   // Opens the window and the audio device; throws std::runtime_error when SDL cannot.
   // `keys` are scripted keys delivered at their emulated times, as in the headless machine.
   // `program` starts the lines written to standard error (screenshots, sound trouble).
+  // `clock` is what the window sleeps on (tests pass one that jumps).
   WindowMachine(const Options& options, std::vector<ScriptedKey> keys,
-                std::string program = "coilrunner");
+                std::string program = "coilrunner", HostClock& clock = real_host_clock());
   ~WindowMachine() override;
 
   // Whether the window currently fills the desktop (--fullscreen, F11, Alt+Enter).
@@ -26,12 +36,16 @@ class WindowMachine : public Machine {
   // Whether the speaker can be heard: an audio device is open and the output is on (--mute,
   // Ctrl+M).
   bool sound_audible() const;
+  // The window's place and size (in window units) out of fullscreen, and whether it is in it.
+  WindowPlace place() const;
+  // The window's pixels as shown, 0xRRGGBB row by row, with their size.
+  std::vector<std::uint32_t> shown_pixels(int& w, int& h) const;
 
  protected:
   void on_event() override;
   void wait_for_key() override;
+  void screen_loaded() override;
   void play_samples(const std::vector<float>& samples) override;
-  void poll_keys() override;
 
  private:
   struct Impl;

@@ -25,7 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t MS = 1'000'000;
 
 // A screen with a pixel of each colour in known places: the corners and (1, 1).
@@ -172,7 +171,7 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
     push_events({key_down(SDLK_F12, SDL_SCANCODE_F12),
                  key_down(SDLK_F12, SDL_SCANCODE_F12, 0, true),
                  key_down(SDLK_F12, SDL_SCANCODE_F12)});
-    for (int i = 0; i < 5; ++i) w.charge(100 * MS);
+    for (int i = 0; i < 20; ++i) w.charge(100 * MS);  // past a sync point
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(w.key_waiting());
 
@@ -199,7 +198,7 @@ TEST_F(WindowTest, F12WhereNothingCanBeWrittenSaysSoOnOneLine) {
   TestWindow w(fast_options(), {}, "title");
   testing::internal::CaptureStderr();
   push_events({key_down(SDLK_F12, SDL_SCANCODE_F12)});
-  for (int i = 0; i < 3; ++i) w.charge(100 * MS);
+  for (int i = 0; i < 20; ++i) w.charge(100 * MS);  // past a sync point
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("title: cannot save a screenshot: coilrunner-", 0), 0u) << err;
   EXPECT_NE(err.find(".png: No such file or directory\n"), std::string::npos) << err;
@@ -232,7 +231,7 @@ TEST_F(WindowTest, CtrlMSilencesTheDeviceAndBringsTheSoundBack) {
     {
       TestWindow w(o);
       push_events({key_down(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL)});
-      for (int i = 0; i < 3; ++i) w.charge(2 * MS);  // past a sync point
+      for (int i = 0; i < 10; ++i) w.charge(2 * MS);  // past a sync point
       ASSERT_EQ(w.sound_audible(), c.audible);
       w.tone(1193, 60);  // 1 kHz for 27 ms
       for (int i = 0; i < 100; ++i) w.charge(2 * MS);
@@ -250,8 +249,7 @@ TEST_F(WindowTest, CtrlMSilencesTheDeviceAndBringsTheSoundBack) {
 
 TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
   // The program waits for a key while the window is away for 400 ms; the key comes as the
-  // window returns. Real time is measured from before the window opened, so emulated time can
-  // only fall behind it, never run ahead.
+  // window returns.
   constexpr auto AWAY = std::chrono::milliseconds(400);
   struct Case {
     const char* name;
@@ -269,45 +267,35 @@ TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
     o.speed = 1;
     o.pause_when_inactive = c.option;
     o.stop_after_ns = 60'000 * MS;  // ends the test instead of hanging it
-    const Clock::time_point start = Clock::now();
-    TestWindow w(o);
+    JumpingClock clock;
+    TestWindow w(o, {}, "coilrunner", clock);
     push_events({window_event(c.away)});
-    std::uint8_t key = 0;
-    {
-      LaterEvents later(AWAY, {window_event(c.back), text_input("x")});
-      key = w.read_key();
-    }
-    const double real_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    EXPECT_EQ(key, 'x');
+    clock.send_later(AWAY, {window_event(c.back), text_input("x")});
+    EXPECT_EQ(w.read_key(), 'x');
     if (c.option)
-      EXPECT_LE(double(w.now_ns()) + 300.0 * MS, real_ns);
+      EXPECT_LT(w.now_ns(), 20 * MS);
     else
       EXPECT_GE(w.now_ns(), 400 * MS);
   }
 }
 
 TEST_F(WindowTest, BackInFrontThePaceGoesOnWithoutRacing) {
-  // Away for 200 ms in the middle of work (less than the lag after which the pace would start
-  // afresh anyway); afterwards 150 ms of emulated time must still take 150 ms.
+  // Away for 200 ms in the middle of work; afterwards 150 ms of emulated time must still take
+  // 150 ms.
   Options o = fast_options();
   o.speed = 1;
   o.pause_when_inactive = true;
-  TestWindow w(o);
-  Clock::time_point back{};
+  JumpingClock clock;
+  TestWindow w(o, {}, "coilrunner", clock);
   push_events({window_event(SDL_WINDOWEVENT_FOCUS_LOST)});
-  {
-    std::thread later([&back] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      back = Clock::now();
-      push_events({window_event(SDL_WINDOWEVENT_FOCUS_GAINED)});
-    });
-    w.charge(3 * MS);  // a sync point: held there until the window is back
-    later.join();
-  }
+  clock.send_later(std::chrono::milliseconds(200), {window_event(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  while (w.now_ns() < 20 * MS) w.charge(MS);  // a sync point: held there until the window is back
+  const HostTime back = clock.now();
   const std::uint64_t resumed_at = w.now_ns();
   while (w.now_ns() < resumed_at + 150 * MS) w.charge(MS);
-  std::chrono::duration<double, std::milli> since_back = Clock::now() - back;
-  EXPECT_GE(since_back.count(), 140.0);  // a sync point's worth of slack
+  // Up to a frame of emulated time may still wait for the next sync point.
+  EXPECT_GE(clock.now() - back, std::chrono::milliseconds(150 - 17));
+  EXPECT_LE(clock.now() - back, std::chrono::milliseconds(150 + 17));
 }
 
 // The first column of each row of the markdown table under `heading` (up to the next heading).

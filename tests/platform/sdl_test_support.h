@@ -38,8 +38,35 @@ class WindowTest : public ::testing::Test {
 
 struct TestWindow : WindowMachine {
   explicit TestWindow(const Options& o = fast_options(), std::vector<ScriptedKey> keys = {},
-                      std::string program = "coilrunner")
-      : WindowMachine(o, std::move(keys), std::move(program)) {}
+                      std::string program = "coilrunner", HostClock& clock = real_host_clock())
+      : WindowMachine(o, std::move(keys), std::move(program), clock) {}
+};
+
+// A host clock that jumps to the end of every wait instead of sleeping, so that tests about
+// real time neither take it nor depend on the host's speed. Events scheduled at a time of this
+// clock arrive when it passes that time, as if the window system sent them then.
+class JumpingClock : public HostClock {
+ public:
+  HostTime now() override { return now_; }
+  bool wait_until(HostTime until) override {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    if (!later_.empty() && later_.front().first < until) until = later_.front().first;
+    if (until > now_) now_ = until;
+    while (!later_.empty() && later_.front().first <= now_) {
+      for (SDL_Event& e : later_.front().second) SDL_PushEvent(&e);
+      later_.erase(later_.begin());
+    }
+    return true;
+  }
+  // Sends `events` once `after` has passed from now (in the order scheduled).
+  void send_later(std::chrono::milliseconds after, std::vector<SDL_Event> events) {
+    later_.push_back({now_ + after, std::move(events)});
+  }
+
+ private:
+  HostTime now_ = std::chrono::steady_clock::now();
+  std::vector<std::pair<HostTime, std::vector<SDL_Event>>> later_;
 };
 
 inline SDL_Event key_down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The window backend under SDL's dummy video and audio drivers: no display is needed.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/sdl_test_support.h"
@@ -24,8 +29,8 @@ constexpr std::uint64_t MS = 1'000'000;
 // Pushes the events, runs the clock past a few sync points and returns what reached the buffer.
 std::vector<std::uint8_t> keys_from(Machine& m, const std::vector<SDL_Event>& events) {
   for (SDL_Event e : events) SDL_PushEvent(&e);
-  // At --speed 100 sync points lie 200 ms of emulated time apart.
-  for (int i = 0; i < 5; ++i) m.charge(100 * MS);
+  // At --speed 100 sync points lie a frame of real time, 1.7 s of emulated time, apart.
+  for (int i = 0; i < 20; ++i) m.charge(100 * MS);
   std::vector<std::uint8_t> out;
   while (m.key_waiting()) out.push_back(m.read_key());
   return out;
@@ -76,20 +81,23 @@ TEST_F(WindowTest, ScriptedKeysArriveAsInTheHeadlessMachine) {
   EXPECT_EQ(expected[0], (std::pair<std::uint64_t, std::uint8_t>{40 * MS, 'x'}));
 }
 
+// A run ends the same way whether the program is working or waiting for a key.
+struct Activity {
+  const char* name;
+  std::function<void(Machine&)> work;
+};
+const Activity ACTIVITIES[] = {
+    {"while working",
+     [](Machine& m) {
+       for (;;) m.charge(MS);
+     }},
+    {"while waiting for a key", [](Machine& m) { m.read_key(); }},
+};
+
 TEST_F(WindowTest, StopTimeEndsTheRun) {
   Options o = fast_options();
   o.stop_after_ns = 50 * MS;
-  struct Case {
-    const char* name;
-    std::function<void(Machine&)> work;
-  } cases[] = {
-      {"while working",
-       [](Machine& m) {
-         for (;;) m.charge(MS);
-       }},
-      {"while waiting for a key", [](Machine& m) { m.read_key(); }},
-  };
-  for (const Case& c : cases) {
+  for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
     TestWindow w(o);
     try {
@@ -104,17 +112,7 @@ TEST_F(WindowTest, StopTimeEndsTheRun) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunNormally) {
-  struct Case {
-    const char* name;
-    std::function<void(Machine&)> work;
-  } cases[] = {
-      {"while working",
-       [](Machine& m) {
-         for (;;) m.charge(MS);
-       }},
-      {"while waiting for a key", [](Machine& m) { m.read_key(); }},
-  };
-  for (const Case& c : cases) {
+  for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
     TestWindow w;
     SDL_Event quit{};
@@ -238,16 +236,20 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
 }
 
 TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
-  // Lower bounds only: a slow host may take longer, never shorter.
+  // On a clock that jumps instead of sleeping: the window sleeps exactly as long as the
+  // emulated time it let pass needs at the pace.
   Options o = fast_options();
   o.speed = 2;
-  auto start = std::chrono::steady_clock::now();
-  TestWindow w(o, {{60 * MS, 'k'}});
+  JumpingClock clock;
+  const HostTime start = clock.now();
+  TestWindow w(o, {{60 * MS, 'k'}}, "coilrunner", clock);
   EXPECT_EQ(w.read_key(), 'k');
-  for (int i = 0; i < 30; ++i) w.charge(2 * MS);
-  std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-  double elapsed_ms = elapsed.count();
-  EXPECT_GE(elapsed_ms, 120.0 / 2);
+  EXPECT_EQ(w.now_ns(), 60 * MS);
+  EXPECT_GE(clock.now() - start, std::chrono::milliseconds(30));
+  // Sync points lie a frame of real time apart: the last one here at 126 ms of emulated time.
+  for (int i = 0; i < 40; ++i) w.charge(2 * MS);
+  EXPECT_GE(clock.now() - start, std::chrono::milliseconds(63));
+  EXPECT_LE(clock.now() - start, std::chrono::milliseconds(70));
 }
 
 TEST_F(WindowTest, ATypedKeyEndsABlockingRead) {
@@ -334,43 +336,28 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   EXPECT_NEAR(double(last - first) / 48000.0, 0.090, 0.01);
 }
 
-TEST(ScreenLayout, WholeFactorThenLinearIntoALetterbox) {
+TEST(ScreenLayout, TheLargestCentredRectangleOfThePicturesShape) {
   struct Case {
     int out_w, out_h;
     bool aspect;
-    int max_texture;
     PixelRect dest;
-    int fx, fy;
-    bool linear;
   } cases[] = {
-      // 4:3: the height is rarely a whole multiple of 200, so a linear step remains.
-      {1280, 960, true, 0, {0, 0, 1280, 960}, 4, 4, true},
-      {1600, 1200, true, 0, {0, 0, 1600, 1200}, 5, 6, false},
-      {1920, 1080, true, 0, {240, 0, 1440, 1080}, 4, 5, true},
-      {800, 1000, true, 0, {0, 200, 800, 600}, 2, 3, true},
-      {1000, 700, true, 0, {33, 0, 933, 700}, 2, 3, true},
-      // Square pixels: exact multiples need no linear step.
-      {640, 400, false, 0, {0, 0, 640, 400}, 2, 2, false},
-      {1920, 1200, false, 0, {0, 0, 1920, 1200}, 6, 6, false},
-      {1920, 1080, false, 0, {96, 0, 1728, 1080}, 5, 5, true},
-      {641, 401, false, 0, {0, 0, 641, 401}, 2, 2, true},
-      // Smaller than the picture: one-to-one, then shrunk.
-      {200, 100, true, 0, {33, 0, 133, 100}, 1, 1, true},
-      {1, 1, true, 0, {0, 0, 1, 1}, 1, 1, true},
+      {1280, 960, true, {0, 0, 1280, 960}},
+      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {800, 1000, true, {0, 200, 800, 600}},
+      {1000, 700, true, {33, 0, 933, 700}},
+      {1920, 1080, false, {96, 0, 1728, 1080}},
+      {641, 401, false, {0, 0, 641, 401}},
+      {200, 100, true, {33, 0, 133, 100}},
+      {1, 1, true, {0, 0, 1, 1}},
       // Minimised: nothing to draw into.
-      {0, 0, true, 0, {0, 0, 0, 0}, 1, 1, false},
-      {640, 0, false, 0, {0, 0, 0, 0}, 1, 1, false},
-      // A texture limit caps the whole factor.
-      {4096, 3072, true, 2048, {0, 0, 4096, 3072}, 6, 10, true},
+      {0, 0, true, {0, 0, 0, 0}},
+      {640, 0, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) +
                  (c.aspect ? " 4:3" : " 8:5"));
-    ScreenLayout l = screen_layout(c.out_w, c.out_h, c.aspect, c.max_texture, c.max_texture);
-    EXPECT_EQ(l.dest, c.dest);
-    EXPECT_EQ(l.factor_x, c.fx);
-    EXPECT_EQ(l.factor_y, c.fy);
-    EXPECT_EQ(l.linear, c.linear);
+    EXPECT_EQ(picture_rect(c.out_w, c.out_h, c.aspect), c.dest);
   }
 }
 
@@ -390,5 +377,275 @@ TEST(ScreenLayout, WindowSizeFromScaleAndDesktop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     EXPECT_EQ(fitting_scale(c.w, c.h, c.aspect), c.scale);
+  }
+}
+
+namespace {
+
+// The picture enlarged the plain way: each output pixel is the average of the picture over the
+// area it covers, exactly, in whole numbers (an output pixel spans 320 x 200 units, a picture
+// pixel w x h of them), rounded to the nearest.
+std::vector<std::uint32_t> reference_scale(const std::vector<std::uint32_t>& rgb, int w, int h) {
+  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
+  auto overlap = [](long a0, long a1, long b0, long b1) {
+    return std::max(0L, std::min(a1, b1) - std::max(a0, b0));
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      long sum[3] = {0, 0, 0};
+      // Only the picture pixels that can overlap, to keep this plain loop quick.
+      for (int sy = y * SCREEN_H / h; sy < std::min(SCREEN_H, (y + 1) * SCREEN_H / h + 1); ++sy) {
+        long oy =
+            overlap(long(y) * SCREEN_H, long(y + 1) * SCREEN_H, long(sy) * h, long(sy + 1) * h);
+        if (oy == 0) continue;
+        for (int sx = x * SCREEN_W / w; sx < std::min(SCREEN_W, (x + 1) * SCREEN_W / w + 1); ++sx) {
+          long ox =
+              overlap(long(x) * SCREEN_W, long(x + 1) * SCREEN_W, long(sx) * w, long(sx + 1) * w);
+          if (ox == 0) continue;
+          std::uint32_t c = rgb[std::size_t(sy) * SCREEN_W + std::size_t(sx)];
+          for (int k = 0; k < 3; ++k) sum[k] += long((c >> (16 - 8 * k)) & 0xFF) * ox * oy;
+        }
+      }
+      const long area = long(SCREEN_W) * SCREEN_H;
+      std::uint32_t v = 0;
+      for (int k = 0; k < 3; ++k) v |= std::uint32_t((sum[k] + area / 2) / area) << (16 - 8 * k);
+      out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = v;
+    }
+  }
+  return out;
+}
+
+// Screen memory with something in every row and column: stripes, a diagonal and noise.
+ScreenMemory busy_screen(unsigned seed) {
+  ScreenMemory screen{};
+  for (int i = 0; i < SCREEN_BYTES; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    screen[std::size_t(i)] = std::uint8_t(i % 7 == 0 ? 0x1B : (seed >> 16) & 0xFF);
+  }
+  return screen;
+}
+
+std::vector<std::uint32_t> decoded(const ScreenMemory& screen, int palette) {
+  std::vector<std::uint32_t> rgb(SCREEN_W * SCREEN_H);
+  decode_screen(screen, palette, rgb.data());
+  return rgb;
+}
+
+// What the whole window must show: the reference picture inside its letterbox.
+std::vector<std::uint32_t> expected_window(const ScreenMemory& screen, int palette, int w, int h,
+                                           bool aspect) {
+  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h), 0);
+  PixelRect r = picture_rect(w, h, aspect);
+  std::vector<std::uint32_t> pic = reference_scale(decoded(screen, palette), r.w, r.h);
+  for (int y = 0; y < r.h; ++y)
+    std::copy_n(pic.begin() + std::ptrdiff_t(y) * r.w, r.w,
+                out.begin() + std::ptrdiff_t(r.y + y) * w + r.x);
+  return out;
+}
+
+}  // namespace
+
+TEST(Scaler, EqualsTheAreaAverageAtWholeAndFractionalFactors) {
+  const std::vector<std::uint32_t> rgb = decoded(busy_screen(7), 1);
+  struct Size {
+    int w, h;
+  } sizes[] = {{320, 200}, {960, 600},  {640, 480}, {960, 720},
+               {933, 700}, {1280, 960}, {401, 251}, {321, 599}};
+  for (Size s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    Scaler scaler;
+    scaler.resize(s.w, s.h);
+    std::vector<std::uint32_t> out(std::size_t(s.w) * std::size_t(s.h), 0xDEADBEEF);
+    scaler.scale(rgb.data(), 0, s.w, 0, s.h, out.data(), s.w);
+    EXPECT_EQ(out, reference_scale(rgb, s.w, s.h));
+  }
+}
+
+TEST(Scaler, ThePartShowingChangedPixelsCoversEverythingTheyTouch) {
+  // Change one picture block; outside the output span the scaler names, nothing may differ.
+  const std::vector<std::uint32_t> before = decoded(busy_screen(1), 0);
+  for (auto [w, h] : {std::pair{960, 720}, std::pair{933, 700}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Scaler scaler;
+    scaler.resize(w, h);
+    std::vector<std::uint32_t> after = before;
+    const int x0 = 101, x1 = 117, y0 = 63, y1 = 70;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) after[std::size_t(y) * SCREEN_W + std::size_t(x)] ^= 0xFFFFFF;
+    std::vector<std::uint32_t> a = reference_scale(before, w, h), b = reference_scale(after, w, h);
+    int c0, c1, r0, r1;
+    scaler.out_cols(x0, x1, c0, c1);
+    scaler.out_rows(y0, y1, r0, r1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+        if (a[i] != b[i]) {
+          ASSERT_TRUE(x >= c0 && x < c1 && y >= r0 && y < r1) << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST_F(WindowTest, TheWindowShowsTheDecodedScreenAfterAnyWrites) {
+  // Under the dummy driver the window's surface holds what would be on the screen.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  struct Case {
+    int w, h;
+    bool aspect;
+  } cases[] = {{960, 720, true}, {933, 700, true}, {800, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, c.w, c.h, 0);
+    ASSERT_NE(window, nullptr);
+    Presenter presenter(window, c.aspect);
+    ScreenMemory screen{};
+    int palette = 0;
+    unsigned seed = 99;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) & 0x7FFF;
+    };
+    for (int step = 0; step < 12; ++step) {
+      // A few sprite-sized writes, a whole row, a write at the memory's ends, a palette change.
+      for (int k = 0; k < 5; ++k) {
+        unsigned at = next() % SCREEN_BYTES;
+        for (unsigned i = 0; i < 1 + next() % 6; ++i)
+          screen[(at + i * 80) % SCREEN_BYTES] = std::uint8_t(next());
+      }
+      if (step % 4 == 1) std::fill_n(screen.begin() + 0x2000 + 40 * 80, 80, 0xE4);
+      if (step % 4 == 2) screen[0] = screen[SCREEN_BYTES - 1] = std::uint8_t(next());
+      if (step == 7) palette = 1;
+      ASSERT_TRUE(presenter.changed(screen, palette));
+      ASSERT_TRUE(presenter.present(screen, palette));
+      EXPECT_FALSE(presenter.changed(screen, palette));
+      SDL_Surface* s = SDL_GetWindowSurface(window);
+      ASSERT_NE(s, nullptr);
+      std::vector<std::uint32_t> shown(std::size_t(s->w) * std::size_t(s->h));
+      SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
+                        shown.data(), s->w * 4);
+      ASSERT_EQ(shown, expected_window(screen, palette, s->w, s->h, c.aspect)) << "step " << step;
+    }
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+// An X server of its own, without a window manager, for as long as the test runs.
+struct BareXServer {
+  BareXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the display's number, once it is up
+    close(fds[0]);
+    if (n > 0) display = ":" + std::string(buf, std::size_t(n - (buf[n - 1] == '\n')));
+  }
+  ~BareXServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  std::string display;
+};
+
+// The size the X server gives the window named `name`, as another client sees it.
+std::pair<int, int> x_window_size(const std::string& display, const char* name) {
+  const std::string cmd = "xwininfo -display " + display + " -name '" + name + "' 2>/dev/null";
+  std::pair<int, int> size{0, 0};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return size;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, " Width: %d", &size.first);
+    std::sscanf(line, " Height: %d", &size.second);
+  }
+  pclose(p);
+  return size;
+}
+
+}  // namespace
+
+TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
+  if (run_command("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo";
+  BareXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Options o = fast_options();
+  o.scale = 2;
+  TestWindow w(o);
+  // The X server answers in its own time: the window's size is looked at until it settles.
+  auto settles_at = [&](std::pair<int, int> want) {
+    std::pair<int, int> got;
+    for (int i = 0; i < 1000; ++i) {
+      for (int k = 0; k < 20; ++k) w.charge(100 * MS);
+      got = x_window_size(x.display, "Coilrunner");
+      int sw = 0, sh = 0;
+      w.shown_pixels(sw, sh);
+      if (got == want && std::pair{sw, sh} == want) return true;
+    }
+    ADD_FAILURE() << "window " << got.first << "x" << got.second << ", wanted " << want.first << "x"
+                  << want.second;
+    return false;
+  };
+  ASSERT_TRUE(settles_at({640, 480}));
+  const WindowPlace before = w.place();
+  struct Step {
+    SDL_Event key;
+    bool full;
+    std::pair<int, int> size;
+  } steps[] = {
+      {key_down(SDLK_F11, SDL_SCANCODE_F11), true, {1280, 1024}},
+      {key_down(SDLK_F11, SDL_SCANCODE_F11), false, {640, 480}},
+      {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), true, {1280, 1024}},
+      {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), false, {640, 480}},
+  };
+  for (const Step& s : steps) {
+    push_events({s.key});
+    EXPECT_TRUE(settles_at(s.size));
+    EXPECT_EQ(w.is_fullscreen(), s.full);
+    // What a game started now would open: the window as it was before fullscreen.
+    WindowPlace p = w.place();
+    EXPECT_EQ(p.w, 640);
+    EXPECT_EQ(p.h, 480);
+    EXPECT_EQ(p.fullscreen, s.full);
+  }
+  EXPECT_EQ(w.place(), before);
+}
+
+TEST(WindowStart, WithoutADisplayOneClearLineBeforeAnythingElse) {
+  struct Case {
+    const char* env;
+    const char* line;
+  } cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY",
+       "game: no display: DISPLAY and WAYLAND_DISPLAY are unset (--headless runs without one)\n"},
+      {"-u WAYLAND_DISPLAY DISPLAY=:4077", "game: cannot reach display :4077\n"},
+      {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-77",
+       "game: cannot reach display wayland-77: XDG_RUNTIME_DIR is unset\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string err = temp_path("start.err");
+    EXPECT_EQ(run_command(std::string("env -u SDL_VIDEODRIVER ") + c.env + " '" + COIL_GAME_EXE +
+                          "' 2>'" + err + "'"),
+              1);
+    EXPECT_EQ(read_text_file(err), c.line);
   }
 }
