@@ -85,17 +85,30 @@ void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
   std::uint64_t length = std::uint64_t(units) * cost::TONE_UNIT;
   if (tone_log_) tone_log_->push_back({now_, divisor, units});
   if (sound_kept()) speaker_.tone(now_, divisor, length);
+  if (paced_ && plays_sound_) heard_.tone(now_, divisor, length);
   charge(length);
 }
 
 void Machine::flush_sound_until(std::uint64_t until_ns) {
   if (!sound_kept()) return;
+  const std::uint64_t until = std::min(until_ns, now_);
   samples_.clear();
-  speaker_.render(std::min(until_ns, now_), samples_);
-  if (samples_.empty()) return;
-  if (wav_) wav_->write(samples_);
-  if (sound_hook_) sound_hook_(samples_);
-  play_samples(samples_);
+  speaker_.render(until, samples_);
+  if (wav_ && !samples_.empty()) wav_->write(samples_);
+  if (sound_hook_ && !samples_.empty()) sound_hook_(samples_);
+  if (!paced_) {
+    if (!samples_.empty()) play_samples(samples_);
+    return;
+  }
+  heard_samples_.clear();
+  heard_.render(until, heard_samples_);
+  if (!heard_samples_.empty()) play_samples(heard_samples_);
+}
+
+void Machine::set_sound_pace(double speed) {
+  // The recorded sound stays the emulated machine's; only what is heard is paced.
+  paced_ = speed != 1.0;
+  if (paced_) heard_.set_pace(speed);
 }
 
 void Machine::add_clock_hook(std::uint64_t at_ns, ClockHook hook) {

@@ -95,9 +95,10 @@ class Machine {
   // (advances the emulated clock) for the whole tone.
   void tone(std::uint16_t divisor, std::uint32_t units);
   Speaker& speaker() { return speaker_; }
-  // A backend that plays in real time at --speed X renders each sample from X / RATE s of
+  // A backend that plays in real time at --speed X hears each sample from X / RATE s of
   // emulated time (Speaker::set_pace): the samples come at the device's rate, unresampled.
-  void set_sound_pace(double speed) { speaker_.set_pace(speed); }
+  // --wav and the video keep the sound at the emulated pace, as headless.
+  void set_sound_pace(double speed);
   // Every tone is also appended here when set.
   void set_tone_log(std::vector<ToneEvent>* log) { tone_log_ = log; }
 
@@ -203,6 +204,9 @@ class Machine {
   std::uint16_t tick_base_ = 0;
   Speaker speaker_;
   std::vector<float> samples_;
+  Speaker heard_;  // the same tones at the real pace, when it is not 1
+  std::vector<float> heard_samples_;
+  bool paced_ = false;
   Font font_;
   KeyRecorder* recorder_ = nullptr;
   class WavWriter* wav_ = nullptr;

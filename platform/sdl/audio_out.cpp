@@ -40,8 +40,8 @@ std::size_t samples_in(double seconds) { return std::size_t(seconds * Speaker::R
 
 }  // namespace
 
-AudioOut::AudioOut(std::string program, double speed, float volume)
-    : program_(std::move(program)), speed_(speed), volume_(volume) {}
+AudioOut::AudioOut(std::string program, float volume)
+    : program_(std::move(program)), volume_(volume) {}
 
 AudioOut::~AudioOut() {
   if (device_) {
@@ -106,29 +106,9 @@ void AudioOut::queue_silence(std::size_t n) {
   SDL_QueueAudio(device_, out_.data(), Uint32(n * sizeof(float)));
 }
 
-// At another pace than the original's the emulated speaker's samples come faster or slower than
-// the device plays them; they are resampled, as a tape run fast or slow would sound. Everything
-// the device plays comes through here.
-const std::vector<float>& AudioOut::paced(const std::vector<float>& samples) {
-  if (speed_ == 1.0) return samples;
-  paced_.clear();
-  const double n = double(samples.size());
-  double p = pace_phase_;
-  for (; p < n - 1; p += speed_) {
-    double i = std::floor(p), f = p - i;
-    float a = i < 0 ? pace_last_ : samples[std::size_t(i)];
-    float b = samples[std::size_t(i + 1)];
-    paced_.push_back(float(a * (1 - f) + b * f));
-  }
-  pace_phase_ = p - n;
-  pace_last_ = samples.back();
-  return paced_;
-}
-
 void AudioOut::queue(const std::vector<float>& input) {
   if (!running_ || input.empty()) return;
-  const std::vector<float>& samples = paced(input);
-  if (samples.empty()) return;
+  const std::vector<float>& samples = input;
   std::size_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(float);
   if (queued == 0) {
     // Ran dry: the device has been playing silence. A step deeper, so that the next stall of

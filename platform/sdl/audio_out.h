@@ -12,7 +12,7 @@
 
 class AudioOut {
  public:
-  AudioOut(std::string program, double speed, float volume);
+  AudioOut(std::string program, float volume);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -23,25 +23,19 @@ class AudioOut {
   // The device plays while `on`; what is still queued when it goes off is dropped.
   void set_running(bool on);
   bool running() const { return running_; }
-  // Queues the speaker's samples (48 kHz, at the emulated pace).
+  // Queues the speaker's samples (48 kHz, rendered at the real pace).
   void queue(const std::vector<float>& samples);
   // The queue's depth now, in seconds of sound.
   double queued_seconds() const;
 
  private:
   void queue_silence(std::size_t n);
-  // The speaker's samples at the real pace.
-  const std::vector<float>& paced(const std::vector<float>& samples);
 
   const std::string program_;
-  const double speed_;
   const float volume_;
   void* alsa_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
   bool running_ = false;
   std::size_t chunk_ = 0, depth_ = 0, max_depth_ = 0;  // samples
   std::vector<float> out_;
-  std::vector<float> paced_;
-  double pace_phase_ = -1;  // where the next resampled sample lies, in input samples
-  float pace_last_ = 0;     // the input sample before the chunk
 };

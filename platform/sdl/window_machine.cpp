@@ -80,7 +80,7 @@ struct WindowMachine::Impl {
         strict_keys(o.strict_keys),
         pause_inactive(o.pause_when_inactive),
         pacer(o.speed > 0 ? o.speed : 1.0, clock),
-        audio(program, pacer.speed(), float(std::clamp(o.volume, 0, 100)) / 100.0f),
+        audio(program, float(std::clamp(o.volume, 0, 100)) / 100.0f),
         muted(o.mute) {}
   ~Impl();
 
@@ -358,6 +358,8 @@ WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> ke
   set_script(std::move(keys), options.strict_keys);
   set_stop(options.stop_after_ns);
   set_split_charges(true);
+  // At another pace each sample covers that much more emulated time: no resampling.
+  set_sound_pace(options.speed > 0 ? options.speed : 1.0);
   impl_->open(options);
 }
 

@@ -327,13 +327,21 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   while (first < last && std::abs(device[first]) < 0.05f) ++first;
   while (last > first && std::abs(device[last - 1]) < 0.05f) --last;
   ASSERT_GT(last - first, 48u * 60);
-  EXPECT_LT(device.size(), emulated);
-  // 90 ms of real time at 2 kHz: 180 cycles.
+  // The speaker is heard at the real pace: 580 ms of emulated time give about 290 ms of
+  // samples, less what is still queued when the window closes.
+  EXPECT_NEAR(double(emulated), 48000 * 0.29, 960);
+  // 90 ms of real time at 2 kHz: 180 cycles. Measured between the wave's first and last sign
+  // changes, as the cone's decay after the tone stays loud for a few milliseconds.
+  std::size_t first_change = 0, last_change = 0;
   int changes = 0;
-  for (std::size_t i = first + 1; i < last; ++i) changes += (device[i - 1] < 0) != (device[i] < 0);
-  double hz = changes / 2.0 / (double(last - first) / 48000.0);
+  for (std::size_t i = first + 1; i < last; ++i) {
+    if ((device[i - 1] < 0) == (device[i] < 0)) continue;
+    if (!changes++) first_change = i;
+    last_change = i;
+  }
+  double hz = (changes - 1) / 2.0 / (double(last_change - first_change) / 48000.0);
   EXPECT_NEAR(hz, 2000.0, 100.0);
-  EXPECT_NEAR(double(last - first) / 48000.0, 0.090, 0.01);
+  EXPECT_NEAR(double(last_change - first) / 48000.0, 0.090, 0.01);
 }
 
 TEST(ScreenLayout, TheLargestCentredRectangleOfThePicturesShape) {
