@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The six closed paths the title serpents crawl. Together they write "Coilrunner" in joined
-// letters between pixel rows 64 and 124: a stroke is one serpent segment wide, the small
-// letters stand 12 steps high on a line at row 120, the l rises to row 76 and the C to 64. A path
-// is written as its legs, a direction letter and a number of steps each: "u6 r12" is 6 steps up,
-// then 12 to the right. A step is 2 pixels either way.
+// letters between pixel rows 64 and 143. Each stroke is drawn as a thin closed outline, out
+// along one side and back along the other, the sides a segment or more apart; round the e's
+// eye, which closes on itself, the path runs once. So no serpent ever comes back over a place
+// it has crawled, and the blank trailing margins of its pictures never cut into segments going
+// the other way. The small letters stand 16 steps high on a line at row
+// 120, the l rises to row 68 and the C to 64; a swash under "oi" and "er" runs at row 132. A
+// path is written as its legs, a direction letter and a number of steps each: "u6 r12" is 6
+// steps up, then 12 to the right. A step is 2 pixels either way. Each loop is about four steps
+// for every segment of its grown serpent, so the grown body just covers it.
 //
 // Every sideways leg has an even number of steps, so a serpent turns only when its sideways
-// phase is a multiple of 4 and its pictures meet cleanly at the corner. Strokes that are not
-// part of a loop are crawled there and back.
+// phase is a multiple of 4 and its pictures meet cleanly at the corner.
 #pragma once
 
 #include <array>
@@ -38,17 +42,17 @@ constexpr TitlePath title_path(const char* legs) {
 }
 
 inline constexpr std::array<TitlePath, TITLE_SERPENTS> TITLE_PATHS = {{
-    // C: up the stem, the top arm and its drop, down to the foot, and the tail that rises
-    // to meet the o.
-    title_path("u6 r12 d4 u4 l12 d28 r10 u6 d6 l10 u22"),
-    // o, entered from the tail of the C at half height; then i and the join on to the l.
-    title_path("r6 u6 r8 d12 l8 u6 d6 r16 u12 d12 r8 l24 u6 l6"),
-    // From the foot of the l: r with its drooping arm, then the l.
-    title_path("r6 u12 r10 d2 u2 l10 d12 l8 u22 d22 r2"),
-    // u, from its foot, and the join on to the first n.
-    title_path("r4 u12 d12 r10 l18 u12 d12 r4"),
-    // n n, from the foot of the second one.
-    title_path("u12 r8 d12 u12 l8 d12 l8 u12 l8 d12 u12 r8 d12 r8"),
-    // r, the join back along the foot of the e to the second n, and the e with its bar.
-    title_path("u12 r10 d2 u2 l10 d12 l26 r8 u12 r10 d6 l10 d6 r18"),
+    // C: up the stem, the top arm and its drop over the i, down to the swash under the o.
+    title_path("u6 r34 d6 l4 u3 l26 d31 r16 d3 l20 u31"),
+    // o, from its left side, with a slit low in its right side; the join, the i and the swash
+    // under it.
+    title_path("u10 r16 d10 l4 u7 l8 d10 r18 u13 r4 d22 r4 d3 l14 u3 r6 u6 l22 u6"),
+    // The join from the i, the l and the r.
+    title_path("u3 r2 u23 r4 d23 r6 u13 r8 d3 l4 d13 l16"),
+    // u, the join, and the first n's stem and the start of its arch.
+    title_path("l4 u16 r4 d13 r8 u13 r4 d13 r6 u13 r6 d3 l2 d13 l22"),
+    // The rest of the first n, the join, and the second n.
+    title_path("l2 u13 l2 u3 r6 d13 r6 u13 r16 d16 l4 u13 l8 d13 l12"),
+    // e, its eye crawled round once; the join, and the last r with the swash under it.
+    title_path("l4 u16 r12 d8 l8 d5 r14 u13 r6 d3 l2 d19 r2 d3 l16 u3 r10 u6 l14"),
 }};

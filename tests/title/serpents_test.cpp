@@ -2,6 +2,7 @@
 // The title serpents: growth, the sideways phase, corners, the ring, and the six paths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,47 @@ Box body_at(Sprite s, int o) {
 Box head_box(const Title& t, int i) {
   const TitleSerpents& ts = t.serpents;
   return body_at(ts.ts_ring_sprite[i][ts.ts_head[i]], ts.ts_ring_screen[i][ts.ts_head[i]]);
+}
+
+// The size of the picture's body (its non-blank pixels).
+Box body_size(Sprite s) {
+  int top = 99, left = 99, bottom = -1, right = -1;
+  for (int r = 0; r < s[0]; ++r)
+    for (int c = 0; c < s[1] * 4; ++c)
+      if (sprite_pixel(s, r, c))
+        top = std::min(top, r), left = std::min(left, c), bottom = std::max(bottom, r),
+        right = std::max(right, c);
+  return {right - left + 1, bottom - top + 1};
+}
+
+// One lap of serpent i's head from the set-up on: where each step puts the body, and which
+// way it was going. Every later lap repeats it.
+struct Step {
+  Box at, size;
+  std::uint8_t dir;
+};
+std::vector<Step> head_lap(int i) {
+  TestMachine m;
+  Title t(m);
+  set_up_title_serpents(t);
+  int lap = 0;
+  for (int l = 0; l < title_paths[i].legs; ++l) lap += title_paths[i].steps[l];
+  std::vector<Step> steps;
+  for (int k = 0; k < lap; ++k) {
+    const std::uint8_t dir = t.serpents.ts_dir[i];
+    advance_title_serpent(t, i);
+    steps.push_back(
+        {head_box(t, i), body_size(t.serpents.ts_ring_sprite[i][t.serpents.ts_head[i]]), dir});
+  }
+  return steps;
+}
+bool overlap(const Step& a, const Step& b) {
+  return a.at.x < b.at.x + b.size.x && b.at.x < a.at.x + a.size.x && a.at.y < b.at.y + b.size.y &&
+         b.at.y < a.at.y + a.size.y;
+}
+bool opposite(std::uint8_t a, std::uint8_t b) {
+  return (a == TITLE_UP && b == TITLE_DOWN) || (a == TITLE_DOWN && b == TITLE_UP) ||
+         (a == TITLE_LEFT && b == TITLE_RIGHT) || (a == TITLE_RIGHT && b == TITLE_LEFT);
 }
 
 // Makes serpent 0 crawl `path` and nothing else.
@@ -249,6 +291,44 @@ TEST(TitlePaths, GrownSerpentsStayBetweenThePresenterAndTheCredits) {
       ASSERT_TRUE(y > 55 && y < 144) << x << "," << y;
     }
   EXPECT_GT(drawn, 2000);
+}
+
+TEST(TitlePaths, NoSerpentComesBackOverATrack) {
+  // A body going the other way over a place already crawled would have its trailing margin cut
+  // into the segments there; another serpent's body there would be drawn over.
+  std::vector<std::vector<Step>> laps;
+  for (int i = 0; i < TITLE_SERPENTS; ++i) laps.push_back(head_lap(i));
+  for (int i = 0; i < TITLE_SERPENTS; ++i) {
+    const std::vector<Step>& lap = laps[i];
+    for (std::size_t a = 0; a < lap.size(); ++a)
+      for (std::size_t b = a + 1; b < lap.size(); ++b) {
+        ASSERT_FALSE(lap[a].at == lap[b].at) << "serpent " << i << " steps " << a << ", " << b;
+        ASSERT_FALSE(opposite(lap[a].dir, lap[b].dir) && overlap(lap[a], lap[b]))
+            << "serpent " << i << " steps " << a << ", " << b;
+      }
+    for (int j = i + 1; j < TITLE_SERPENTS; ++j)
+      for (const Step& a : lap)
+        for (const Step& b : laps[j])
+          ASSERT_FALSE(overlap(a, b))
+              << "serpents " << i << " and " << j << " at " << a.at.x << "," << a.at.y;
+  }
+}
+
+TEST(TitlePaths, EachLoopIsAboutFourStepsForEverySegmentOfItsGrownSerpent) {
+  // Segments are 4 steps apart, so a grown body then just covers its loop: a shorter loop
+  // draws the tail over the head, a longer one leaves a gap crawling round the letters.
+  TestMachine m;
+  Title t(m);
+  set_up_title_serpents(t);
+  for (int pass = 0; pass < 3000; ++pass)
+    for (int i = 0; i < TITLE_SERPENTS; ++i) advance_title_serpent(t, i);
+  for (int i = 0; i < TITLE_SERPENTS; ++i) {
+    int lap = 0;
+    for (int l = 0; l < title_paths[i].legs; ++l) lap += title_paths[i].steps[l];
+    const int body = 4 * t.serpents.ts_length[i];
+    EXPECT_LE(std::abs(lap - body), body / 10)
+        << "serpent " << i << ": " << lap << " steps, " << body << " of body";
+  }
 }
 
 }  // namespace
