@@ -33,5 +33,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 // Replaces this process with `path`; returns only on failure, with errno's value.
 int exec_program(const std::string& path, const std::vector<std::string>& args);
 
+// The name the program was started under (argv[0] without its folder), or `fallback`.
+std::string program_name(const char* argv0, const char* fallback);
+
 // The directory holding the running executable.
 std::string own_directory(const char* argv0);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/sdl/identity.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/screenshot.h"
@@ -194,6 +195,7 @@ WindowMachine::Impl::~Impl() {
 void WindowMachine::Impl::open(const Options& o) {
   // The programs install their own stop signals; SDL's would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  set_window_class();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(sdl_error("cannot open a window"));
   video_up = true;
   // Without a display SDL settles for an invisible window; nobody could play in it.
@@ -216,6 +218,7 @@ void WindowMachine::Impl::open(const Options& o) {
   window = SDL_CreateWindow("Coilrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                             size.h, flags);
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
+  set_window_icon(window);
   make_renderer();
   if (!make_picture()) throw std::runtime_error(sdl_error("cannot make the screen texture"));
   SDL_StartTextInput();

@@ -60,6 +60,11 @@ TEST(Options, BadOptionsAreOneLineErrors) {
       {&GAME, {"--mute=1"}, "option --mute takes no value"},
       {&GAME, {"--headless"}, "--headless needs --stop-after S or a key script (--keys FILE)"},
       {&GAME, {"--keys="}, "bad value '' for --keys: a file name"},
+      {&GAME, {"-x"}, "unknown option '-x' (try --help)"},
+      {&GAME, {"-hV"}, "unknown option '-hV' (try --help)"},
+      // "--" ends the options, and the programs take no other arguments.
+      {&GAME, {"--", "--mute"}, "unexpected argument '--mute' (try --help)"},
+      {&TITLE, {"--mute", "--", "file"}, "unexpected argument 'file' (try --help)"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -68,6 +73,29 @@ TEST(Options, BadOptionsAreOneLineErrors) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Options, ShortFormsAndTheEndOfTheOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help, version, mute;
+  };
+  const Case cases[] = {
+      {{"-h"}, true, false, false},          {{"-V"}, false, true, false},
+      {{"--mute", "-h"}, true, false, true}, {{"--mute", "--"}, false, false, true},
+      {{"--"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(GAME, c.args, o, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(o.help, c.help) << c.args[0];
+    EXPECT_EQ(o.version, c.version) << c.args[0];
+    EXPECT_EQ(o.mute, c.mute) << c.args[0];
+  }
+  const std::string help = options_help(GAME);
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
 }
 
 TEST(Options, PassedOnAreTheWindowSoundAndFontOptionsOnly) {
