@@ -27,9 +27,9 @@ void set_window_class() {
 
 void set_window_icon(SDL_Window* window) {
   std::vector<std::uint32_t> px = emblem_icon(WINDOW_ICON_SIZE);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      px.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                         WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
   // Without an icon the window still works: nothing to report.
   if (!icon) return;
   SDL_SetWindowIcon(window, icon);
