@@ -597,15 +597,27 @@ window() {  # the window of class coilrunner
     sleep 0.05
   done
 }
-show() {
-  xprop -id "$1" WM_CLASS
-  xprop -id "$1" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1
+# The window once it has settled (SDL may make it anew for its renderer, and sets the icon just
+# after making it): its id, its class and its icon's size.
+settled() {
+  for _ in $(seq 50); do
+    w=$(window)
+    [ -n "$w" ] || return
+    sleep 0.3
+    if c=$(xprop -id "$w" WM_CLASS 2>/dev/null) && i=$(xprop -id "$w" _NET_WM_ICON 2>/dev/null); then
+      echo "$w"
+      echo "$c"
+      echo "$i" | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1
+      return
+    fi
+  done
 }
 SDL_AUDIODRIVER=dummy "$1" --mute --scale 1 >/dev/null 2>&1 &
 player=$!
-first=$(window)
-[ -n "$first" ] || exit 3
-show "$first"
+title=$(settled)
+[ -n "$title" ] || exit 3
+echo "$title" | tail -n +2
+first=$(echo "$title" | head -n 1)
 # A key, until the title takes it and hands over to the game.
 for _ in $(seq 100); do
   xdotool windowfocus --sync "$first" key x 2>/dev/null
@@ -615,9 +627,9 @@ done
 # The title's window goes with the title; the game's may come back under the same id.
 gone="^DestroyNotify event.*window $(printf '0x%x' "$first"),"
 for _ in $(seq 200); do tr -d '\n' <"$dir/events" | sed 's/DestroyNotify/\n&/g' | grep -q "$gone" && break; sleep 0.05; done
-second=$(window)
-[ -n "$second" ] || exit 4
-show "$second"
+game=$(settled)
+[ -n "$game" ] || exit 4
+echo "$game" | tail -n +2
 )sh");
   ASSERT_EQ(run_command("bash " + script + " " + shell_quoted(p.launcher()) + " >" + out), 0)
       << read_text_file(out);
