@@ -54,13 +54,16 @@ std::vector<std::uint32_t> emblem_icon(int size) {
   // no thin stroke drops out and at smaller sizes the strokes do not run together.
   const int up = std::max(1, room / m.width);
   const int down = m.width <= room ? 1 : (m.width + room - 1) / room;
-  const int w = up * ((m.width + down - 1) / down), h = up * ((m.height + down - 1) / down);
+  const int cols = (m.width + down - 1) / down, rows = (m.height + down - 1) / down;
+  const int w = up * cols, h = up * rows;
   const int x0 = (n - w) / 2, y0 = (n - h) / 2;
+  // The blocks are laid centred over the emblem, so that the reduced emblem stays symmetric.
+  const int pad_x = (cols * down - m.width) / 2, pad_y = (rows * down - m.height) / 2;
 
   std::vector<std::uint32_t> px(std::size_t(n) * std::size_t(n), 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int bx = x / up * down, by = y / up * down;
+      const int bx = x / up * down - pad_x, by = y / up * down - pad_y;
       int count = 0;
       for (int dy = 0; dy < down; ++dy)
         for (int dx = 0; dx < down; ++dx) count += m.at(bx + dx, by + dy);

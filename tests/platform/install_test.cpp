@@ -339,21 +339,27 @@ TEST(Install, TheIconsShowTheEmblemCrisplyAndCentredOnATransparentSquare) {
     EXPECT_LE(std::abs(top - (c.size - 1 - bottom)), 1);
     EXPECT_EQ(w, c.up * ((EMBLEM_WIDTH + c.down - 1) / c.down));
     EXPECT_EQ(h, c.up * ((EMBLEM_HEIGHT + c.down - 1) / c.down));
-    int wrong = 0;
+    // The blocks lie centred over the emblem.
+    const int pad_x = (w / c.up * c.down - EMBLEM_WIDTH) / 2;
+    const int pad_y = (h / c.up * c.down - EMBLEM_HEIGHT) / 2;
+    int wrong = 0, asymmetric = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const bool lit = png.at(left + x, top + y) == LIT;
+        // The emblem is its own mirror image; so is every icon of it.
+        asymmetric += lit != (png.at(right - x, top + y) == LIT);
         bool under = false;
         for (int dy = 0; dy < c.down; ++dy)
           for (int dx = 0; dx < c.down; ++dx) {
-            const int ex = x / c.up * c.down + dx, ey = y / c.up * c.down + dy;
-            under |= ex < EMBLEM_WIDTH && ey < EMBLEM_HEIGHT &&
+            const int ex = x / c.up * c.down + dx - pad_x, ey = y / c.up * c.down + dy - pad_y;
+            under |= ex >= 0 && ey >= 0 && ex < EMBLEM_WIDTH && ey < EMBLEM_HEIGHT &&
                      emblem_lit(EMBLEM_LEFT + ex, EMBLEM_TOP + ey);
           }
         // Enlarged, exactly the emblem; reduced, never a pixel where the emblem has none.
         wrong += c.down == 1 ? lit != under : lit && !under;
       }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(asymmetric, 0);
   }
 }
 
@@ -508,7 +514,6 @@ TEST(Install, TheProgramsNameThemselvesAsStarted) {
     const char* args;
     std::string starts;
   };
-  const std::string version = std::string("(Coilrunner) ") + "";
   const Case cases[] = {
       {p.launcher(), "--help", "Usage: coilrunner [OPTION]...\n"},
       {p.launcher(), "-h", "Usage: coilrunner [OPTION]...\n"},
