@@ -23,9 +23,11 @@ int pixel_at(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int x, int y)
 void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette,
                    std::uint32_t* out);
 
-// Writes RGB pixels (0xRRGGBB, row by row) as a PNG; false on failure.
-bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels);
-bool write_png(std::FILE* f, int width, int height, const std::uint32_t* pixels);
+// Writes pixels (0xRRGGBB, row by row; 0xAARRGGBB with `alpha`) as a PNG; false on failure.
+bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels,
+               bool alpha = false);
+bool write_png(std::FILE* f, int width, int height, const std::uint32_t* pixels,
+               bool alpha = false);
 
 // The screen as a 320 x 200 PNG in the given palette.
 bool write_screenshot(const std::string& path, const std::array<std::uint8_t, SCREEN_BYTES>& screen,

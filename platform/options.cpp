@@ -75,6 +75,10 @@ constexpr const char* WINDOW_KEYS_HELP =
     "  F12              screenshot coilrunner-DATE-TIME.png in the current directory\n"
     "  Ctrl+M           sound output on or off\n";
 
+// The short forms users expect.
+constexpr std::pair<const char*, const char*> SHORT_OPTIONS[] = {{"-h", "--help"},
+                                                                 {"-V", "--version"}};
+
 bool offered(const OptionDef& s, const ProgramInfo& info) {
   if (!std::strcmp(s.name, "--trace")) return info.has_trace;
   if (!std::strcmp(s.name, "--game")) return info.has_game;
@@ -90,6 +94,16 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
                      std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--") {
+      // The end of the options; the programs take no other arguments.
+      if (i + 1 < argc) {
+        error = std::string("unexpected argument '") + argv[i + 1] + "' (try --help)";
+        return false;
+      }
+      break;
+    }
+    for (const auto& [short_name, long_name] : SHORT_OPTIONS)
+      if (arg == short_name) arg = long_name;
     std::string value;
     bool inline_value = false;
     if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -239,7 +253,10 @@ std::string options_help(const ProgramInfo& info) {
       std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
   for (const OptionDef& s : OPTION_DEFS) {
     if (!offered(s, info)) continue;
-    std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");
+    std::string left = "  ";
+    for (const auto& [short_name, long_name] : SHORT_OPTIONS)
+      if (!std::strcmp(s.name, long_name)) left += std::string(short_name) + ", ";
+    left += std::string(s.name) + (s.arg ? std::string(" ") + s.arg : "");
     left.resize(std::max<std::size_t>(left.size() + 1, 25), ' ');
     out += left + s.help + "\n";
   }

@@ -49,6 +49,12 @@ int exec_program(const std::string& path, const std::vector<std::string>& args) 
   return errno;
 }
 
+std::string program_name(const char* argv0, const char* fallback) {
+  const std::string started = argv0 ? argv0 : "";
+  const std::string name = started.substr(started.rfind('/') + 1);
+  return name.empty() ? fallback : name;
+}
+
 std::string own_directory(const char* argv0, const char* self_link) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink(self_link, ec);
@@ -63,7 +69,10 @@ std::string own_directory(const char* argv0, const char* self_link) {
 
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<void(RunContext&)>& body) {
-  const std::string me = info.name;
+  // The program is named as it was started: `coilrunner` through the command on PATH.
+  const std::string me = program_name(argv[0], info.name);
+  ProgramInfo shown = info;
+  shown.name = me.c_str();
   auto fail = [&](int status, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", me.c_str(), printable(message).c_str());
     return status;
@@ -74,9 +83,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   if (!parse_options(argc, argv, info, options, error)) return fail(2, error);
   if (options.help || options.version) {
     if (options.help)
-      std::fputs(options_help(info).c_str(), stdout);
+      std::fputs(options_help(shown).c_str(), stdout);
     else
-      std::printf("%s (Coilrunner) %s\n", info.name, COIL_VERSION);
+      std::printf("%s (Coilrunner) %s\n", me.c_str(), COIL_VERSION);
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, write_error("-", errno));
     return 0;

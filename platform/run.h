@@ -33,6 +33,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 // Replaces this process with `path`; returns only on failure, with errno's value.
 int exec_program(const std::string& path, const std::vector<std::string>& args);
 
+// The name the program was started under (argv[0] without its folder), or `fallback`.
+std::string program_name(const char* argv0, const char* fallback);
+
 // The directory holding the running executable: from `self_link` (/proc/self/exe), else from
 // argv[0] when it names a path (holds a slash); empty when neither tells.
 std::string own_directory(const char* argv0, const char* self_link = "/proc/self/exe");

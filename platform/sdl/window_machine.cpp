@@ -14,6 +14,7 @@
 #include "platform/sdl/audio_out.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/fullscreen.h"
+#include "platform/sdl/identity.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/screenshot.h"
@@ -162,6 +163,7 @@ void WindowMachine::Impl::open(const Options& o) {
   // without a GPU is a software rasteriser costing a whole core.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   check_display();
+  set_window_class();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error("cannot reach display " + display_name());
   video_up = true;
@@ -191,6 +193,7 @@ void WindowMachine::Impl::open(const Options& o) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window = SDL_CreateWindow("Coilrunner", x, y, size.w, size.h, flags);
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
+  set_window_icon(window);
   SDL_SetWindowMinimumSize(window, 64, 40);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)

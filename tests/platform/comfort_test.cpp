@@ -385,7 +385,10 @@ TEST(Help, ListsEveryDocumentedOptionAndKey) {
       if (meaning.find("| " + other) == 0) continue;
       for (const std::string& option : backticked(line.substr(0, line.find('|', 1)))) {
         std::string name = option.substr(0, option.find(' '));
-        EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << name;
+        // "  --name ARG" or, after its short form, "  -h, --name".
+        EXPECT_TRUE(help.find("\n  " + name + " ") != std::string::npos ||
+                    help.find(", " + name + " ") != std::string::npos)
+            << name;
       }
     }
     // Keys: the game lists them all; the window's own keys are in every program's help.

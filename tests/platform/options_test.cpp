@@ -89,6 +89,11 @@ TEST(Options, BadOptionsAreOneLineErrors) {
       {&TITLE,
        {"--screenshot", "/tmp/x/../s", "--dump-screen", "/tmp/s"},
        "--screenshot and --dump-screen name the same file '/tmp/s'"},
+      {&GAME, {"-x"}, "unknown option '-x' (try --help)"},
+      {&GAME, {"-hV"}, "unknown option '-hV' (try --help)"},
+      // "--" ends the options, and the programs take no other arguments.
+      {&GAME, {"--", "--mute"}, "unexpected argument '--mute' (try --help)"},
+      {&TITLE, {"--mute", "--", "file"}, "unexpected argument 'file' (try --help)"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -122,6 +127,29 @@ TEST(Options, MessagesShowControlBytesAndBrokenUtf8Escaped) {
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                       // a surrogate
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(printable(in), out) << in;
+}
+
+TEST(Options, ShortFormsAndTheEndOfTheOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help, version, mute;
+  };
+  const Case cases[] = {
+      {{"-h"}, true, false, false},          {{"-V"}, false, true, false},
+      {{"--mute", "-h"}, true, false, true}, {{"--mute", "--"}, false, false, true},
+      {{"--"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(GAME, c.args, o, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(o.help, c.help) << c.args[0];
+    EXPECT_EQ(o.version, c.version) << c.args[0];
+    EXPECT_EQ(o.mute, c.mute) << c.args[0];
+  }
+  const std::string help = options_help(GAME);
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
 }
 
 TEST(Options, PassedOnAreTheWindowSoundAndFontOptionsOnly) {

@@ -174,7 +174,7 @@ TEST(SerpentArt, HeadsNarrowToTheFrontAndBodiesCarryAFrontArc) {
 TEST(SerpentArt, HollowAndSolidBodiesDifferExactlyByTheCentreHole) {
   for (int set = 0; set < 2; ++set)
     for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(std::string("set ") + char('A' + set) + " direction entry " + std::to_string(i));
+      SCOPED_TRACE(testing::Message() << "set " << char('A' + set) << " direction entry " << i);
       const Entry& e = ENEMY_ENTRIES[std::size_t(6 + i)];
       const Sprite hollow = SERPENT_SETS[std::size_t(set)].enemy[std::size_t(6 + i)];
       const Sprite solid = SERPENT_SETS[std::size_t(set)].enemy[std::size_t(12 + i)];
