@@ -33,8 +33,9 @@ struct Game {
   // Every number shown on the screen is formatted here just before it is printed.
   char text_buffer[16] = {};
 
-  TraceWriter* trace = nullptr;  // --trace
-  std::uint64_t ticks = 0;       // game_tick calls, for the trace
+  TraceWriter* trace = nullptr;     // --trace
+  ScoreFile* score_file = nullptr;  // --scores: the table kept between runs
+  std::uint64_t ticks = 0;          // game_tick calls, for the trace
 };
 
 // The game's forms of the shared services.

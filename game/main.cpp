@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The game program.
+#include <memory>
+
 #include "game/game.h"
 #include "platform/run.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
@@ -25,6 +28,12 @@ int main(int argc, char** argv) {
   return run_program(argc, argv, GAME_INFO, [](RunContext& ctx) {
     Game g(ctx.machine);
     g.trace = ctx.trace;
+    std::unique_ptr<ScoreFile> scores;
+    if (std::string path = scores_file(ctx.options, user_dirs()); !path.empty()) {
+      scores = std::make_unique<ScoreFile>(path, "game");
+      scores->read();
+      g.score_file = scores.get();
+    }
     game_main(g);
   });
 }

@@ -27,6 +27,10 @@ struct Options {
   bool mute = false;
   int volume = 100;  // percent
   bool strict_keys = false;
+  std::string scores;          // high-score file, "none" for none; empty: the default
+  std::string screenshot_dir;  // where F12 writes; empty: the pictures folder
+  bool no_gamepad = false;
+  bool no_config = false;  // the settings file is not read
   bool help = false;
   bool version = false;
 };

@@ -21,7 +21,9 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/key_script.h"
 #include "platform/sdl/window_machine.h"
+#include "platform/settings.h"
 #include "platform/signals.h"
+#include "platform/user_dirs.h"
 #include "platform/wav_writer.h"
 
 namespace {
@@ -104,7 +106,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   Options options;
   std::string error;
-  if (!parse_options(argc, argv, info, options, error)) return fail(2, error);
+  const UserDirs dirs = user_dirs();
+  if (!read_options(argc, argv, info, settings_path(dirs), dirs.home, options, error))
+    return fail(2, error);
   if (options.help) {
     std::fputs(options_help(info).c_str(), stdout);
     return 0;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct Game;
 
@@ -24,3 +26,36 @@ struct HighScores {
 void init_high_scores(Game& g);
 void show_high_scores(Game& g);
 void enter_high_score(Game& g);
+
+// --- Kept between runs (--scores FILE) ---
+// The table in a file of ours: a version line, then the twelve entries best first, one a line:
+// score, level and the initials in double quotes ("ABC"; bytes other than printable ASCII, and
+// '"' and '\\', as \xNN; zero bytes at the end left out). Lines starting with '#' are comments.
+std::string format_high_scores(const HighScores& table);
+// Reads such a text; false, with `error`, unless it is one of ours, whole and in order.
+bool parse_high_scores(std::string_view text, HighScores& table, std::string& error);
+
+// The file behind the table. A missing file gives a fresh table; a damaged or foreign one is
+// reported once and left alone: the run plays with a fresh table and never writes over it.
+class ScoreFile {
+ public:
+  ScoreFile(std::string path, std::string program);
+  // Reads the file. Returns false when it is there but is not a table of ours.
+  bool read();
+  // Puts the table read into `table` (no change when there was none).
+  void restore(HighScores& table) const;
+  // Writes `table`, replacing the file whole; false when it could not (said once).
+  bool write(const HighScores& table);
+  bool usable() const { return usable_; }
+
+ private:
+  std::string path_, program_;
+  bool usable_ = true;
+  bool have_table_ = false;
+  bool write_failed_ = false;
+  HighScores table_;
+};
+
+// The game's hooks: after the table is set up at the first start, and after it changes.
+void restore_high_scores(Game& g);
+void keep_high_scores(Game& g);

@@ -20,6 +20,15 @@
 #include "platform/font.h"
 
 namespace {
+
+// The programs the tests start would read the player's settings and keep their high scores and
+// window in the player's folders: they get empty folders of their own instead.
+[[maybe_unused]] const bool private_user_dirs = [] {
+  setenv("XDG_CONFIG_HOME", temp_path("config").c_str(), 1);
+  setenv("XDG_STATE_HOME", temp_path("state").c_str(), 1);
+  return true;
+}();
+
 Font console_font() {
   std::string error;
   auto font = load_font(find_console_font(), error);
