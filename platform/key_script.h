@@ -23,6 +23,7 @@ struct ScriptedKey {
 struct KeyScript {
   std::vector<ScriptedKey> keys;
   std::optional<std::uint16_t> seed;  // from a "# seed N" line
+  std::vector<std::string> comments;  // the text after "# " of every comment line
 };
 
 // Parses a whole script. On error returns nothing and sets `error` to "line N: why".

@@ -174,7 +174,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   int status = 0;
   std::unique_ptr<StartProgram> next;
-  RunContext ctx{*machine, options, trace.get(), argv[0]};
+  RunContext ctx{*machine, options, trace.get(), argv[0], &script.comments, recorder.get()};
   try {
     body(ctx);
   } catch (const RunEnded& end) {

@@ -18,6 +18,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+constexpr std::string_view COMMENT = "high-score ";
+
 long score_of(const HighScoreEntry& e) { return long(e.hs_ten_thousands) * 10000 + e.hs_units; }
 
 std::string quoted(const std::array<std::uint8_t, 4>& initials) {
@@ -66,6 +68,11 @@ bool unquote(std::string_view s, std::array<std::uint8_t, 4>& out) {
   return true;
 }
 
+std::string entry_line(const HighScoreEntry& e) {
+  return std::to_string(score_of(e)) + " " + std::to_string(e.hs_level) + " " +
+         quoted(e.hs_initials);
+}
+
 // A whole decimal number from lo to hi.
 bool number(std::string_view s, long lo, long hi, long& v) {
   if (s.empty() || s.size() > 10) return false;
@@ -98,11 +105,35 @@ bool parse_entry(std::string_view line, HighScoreEntry& e) {
 std::string format_high_scores(const HighScores& table) {
   std::string out = std::string(VERSION_LINE) +
                     "\n# Coilrunner's high scores, best first: score, level, initials.\n";
-  for (const HighScoreEntry& e : table.high_scores) {
-    out += std::to_string(score_of(e)) + " " + std::to_string(e.hs_level) + " " +
-           quoted(e.hs_initials) + "\n";
-  }
+  for (const HighScoreEntry& e : table.high_scores) out += entry_line(e) + "\n";
   return out;
+}
+
+std::vector<std::string> high_score_comments(const HighScores& table) {
+  std::vector<std::string> lines;
+  for (const HighScoreEntry& e : table.high_scores)
+    lines.push_back(std::string(COMMENT) + entry_line(e));
+  return lines;
+}
+
+std::optional<HighScores> recorded_high_scores(const std::vector<std::string>& comments,
+                                               const std::string& program) {
+  std::string text = std::string(VERSION_LINE) + "\n";
+  bool any = false;
+  for (const std::string& c : comments) {
+    if (c.rfind(COMMENT, 0) != 0) continue;
+    text += c.substr(COMMENT.size()) + "\n";
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  HighScores table;
+  std::string error;
+  if (parse_high_scores(text, table, error)) return table;
+  std::fprintf(stderr,
+               "%s: the key script's high-score table is damaged; the replay starts from a fresh "
+               "table\n",
+               program.c_str());
+  return std::nullopt;
 }
 
 bool parse_high_scores(std::string_view text, HighScores& table, std::string& error) {
@@ -180,12 +211,18 @@ bool ScoreFile::read() {
   return false;
 }
 
+void ScoreFile::start_from(const HighScores& table) {
+  table_ = table;
+  have_table_ = true;
+  path_.clear();
+}
+
 void ScoreFile::restore(HighScores& table) const {
   if (have_table_) table = table_;
 }
 
 bool ScoreFile::write(const HighScores& table) {
-  if (!usable_) return false;
+  if (!usable_ || path_.empty()) return false;
   std::string error;
   if (write_file_atomically(path_, format_high_scores(table), error)) return true;
   if (!write_failed_)

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Game;
 
@@ -44,9 +46,13 @@ class ScoreFile {
   bool read();
   // Puts the table read into `table` (no change when there was none).
   void restore(HighScores& table) const;
+  // Starts from `table` instead of a file's (a replay's recorded table); nothing is written.
+  void start_from(const HighScores& table);
   // Writes `table`, replacing the file whole; false when it could not (said once).
   bool write(const HighScores& table);
   bool usable() const { return usable_; }
+  // The table the game starts from, when it is not a fresh one.
+  const HighScores* starting_table() const { return have_table_ ? &table_ : nullptr; }
 
  private:
   std::string path_, program_;
@@ -55,6 +61,14 @@ class ScoreFile {
   bool write_failed_ = false;
   HighScores table_;
 };
+
+// A recording keeps the table its game started from, so that the replay starts from it too:
+// comment lines "high-score SCORE LEVEL "INITIALS"", best first.
+std::vector<std::string> high_score_comments(const HighScores& table);
+// The table of such comments; nothing when there are none. A damaged set is said once on
+// standard error, and the replay starts from a fresh table.
+std::optional<HighScores> recorded_high_scores(const std::vector<std::string>& comments,
+                                               const std::string& program);
 
 // The game's hooks: after the table is set up at the first start, and after it changes.
 void restore_high_scores(Game& g);

@@ -187,4 +187,41 @@ TEST(ScoreFile, ASecondRunShowsTheFirstRunsEntryAboveItsOwn) {
   EXPECT_EQ(read_text_file(foreign), "not scores\n");
 }
 
+TEST(ScoreFile, ARecordingReplaysFromTheTableItsGameStartedFrom) {
+  const std::string path = temp_path("recorded-scores"), recording = temp_path("with-table.keys");
+  std::string err;
+  hero_run("table", "ABC", "--scores " + path, &err);
+  const std::string table = read_text_file(path);
+  const std::vector<std::uint8_t> played =
+      hero_run("recorded", "XYZ", "--scores " + path + " --record " + recording, &err);
+  EXPECT_EQ(screen_text(played, 7, 11, 3), "XYZ");
+  EXPECT_NE(read_text_file(recording).find("\n# high-score 500 1 \"ABC\"\n"), std::string::npos)
+      << read_text_file(recording);
+
+  // The replay keeps no file: the one played with has only what the recorded game added.
+  const std::string after = read_text_file(path);
+  const std::string dump = temp_path("replayed.screen");
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + recording + " --dump-screen " + dump, &err), 0)
+      << err;
+  EXPECT_EQ(read_file(dump), played);
+  EXPECT_EQ(read_text_file(path), after);
+  EXPECT_NE(after, table);
+
+  // A recording of a game that started from a fresh table has none.
+  const std::string fresh = temp_path("fresh-table.keys");
+  hero_run("fresh", "ABC", "--record " + fresh, &err);
+  EXPECT_EQ(read_text_file(fresh).find("high-score"), std::string::npos);
+
+  std::vector<std::string> comments = high_score_comments(odd_table());
+  ASSERT_EQ(comments.size(), 12u);
+  EXPECT_EQ(comments[0], "high-score 327679999 128 \"ABC\"");
+  auto back = recorded_high_scores(comments, "game");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(same(*back, odd_table()));
+  EXPECT_FALSE(recorded_high_scores({"seed 4", "end 3.000000000"}, "game"));
+  comments.pop_back();
+  EXPECT_FALSE(recorded_high_scores(comments, "game"));
+}
+
 }  // namespace
