@@ -78,6 +78,8 @@ std::string screenshot_message(const std::string& path) {
   return "Saved " + std::filesystem::path(path).filename().string();
 }
 
+std::string screenshot_failed_message() { return "Screenshot not saved"; }
+
 std::string sound_message(bool audible) { return audible ? "Sound on" : "Sound off"; }
 
 std::string volume_message(int percent) { return "Volume " + std::to_string(percent) + " %"; }

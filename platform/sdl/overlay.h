@@ -50,6 +50,7 @@ class Overlay {
 
 // The messages.
 std::string screenshot_message(const std::string& path);  // "Saved NAME", the file's name
+std::string screenshot_failed_message();                  // "Screenshot not saved"
 std::string sound_message(bool audible);                  // "Sound on", "Sound off"
 std::string volume_message(int percent);                  // "Volume 60 %"
 
