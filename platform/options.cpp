@@ -64,10 +64,11 @@ constexpr OptionDef OPTION_DEFS[] = {
 // The keys the window keeps for itself, in both programs.
 constexpr const char* WINDOW_KEYS_HELP =
     "Window keys (the program never sees them):\n"
-    "  F11, Alt+Enter   fullscreen on or off\n"
-    "  F12              screenshot coilrunner-DATE-TIME.png in the screenshot folder\n"
-    "  Ctrl+M           sound output on or off\n"
-    "  Ctrl+Up, Ctrl+Down  volume up or down by 10 %\n";
+    "  F11, Alt+Enter      fullscreen on or off\n"
+    "  F12                 screenshot coilrunner-DATE-TIME.png in the screenshot folder\n"
+    "  Ctrl+M              sound output on or off\n"
+    "  Ctrl+Up, Ctrl+Down  volume up or down by 10 %\n"
+    "A game controller steers as the arrow keys do; Start is Esc, A is Enter.\n";
 
 // Where the options may also come from.
 constexpr const char* SETTINGS_HELP =
