@@ -42,7 +42,8 @@ struct Game : GameTables {
   const GameTables& tables() const { return *this; }
 
   Machine& m;
-  TraceWriter* trace = nullptr;  // --trace
+  TraceWriter* trace = nullptr;     // --trace
+  ScoreFile* score_file = nullptr;  // --scores: the table kept between runs
 };
 
 // Operations that take no serpent number work on the current serpent, which the caller names

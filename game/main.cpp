@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The game program.
+#include <optional>
+#include <string>
+
 #include "game/game.h"
 #include "platform/run.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
@@ -25,6 +29,21 @@ int main(int argc, char** argv) {
   return run_program(argc, argv, GAME_INFO, [](RunContext& ctx) {
     Game g(ctx.machine);
     g.trace = ctx.trace;
+    // A replay starts from the table its recording started from, and keeps no file unless
+    // --scores names one.
+    std::optional<HighScores> recorded;
+    if (ctx.script_comments) recorded = recorded_high_scores(*ctx.script_comments, "game");
+    std::string path = scores_file(ctx.options, user_dirs());
+    if (recorded && ctx.options.scores.empty()) path.clear();
+    ScoreFile scores(path, "game");
+    if (!path.empty())
+      scores.read();
+    else if (recorded)
+      scores.start_from(*recorded);
+    if (ctx.recorder && scores.starting_table())
+      for (const std::string& line : high_score_comments(*scores.starting_table()))
+        ctx.recorder->comment(line);
+    g.score_file = &scores;
     game_main(g);
   });
 }

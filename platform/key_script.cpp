@@ -155,6 +155,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
     auto tokens = split(line);
     if (tokens.empty()) continue;
     if (tokens[0][0] == '#') {
+      if (line.substr(0, 2) == "# ") script.comments.emplace_back(line.substr(2));
       if (tokens.size() == 3 && tokens[0] == "#" && tokens[1] == "seed") {
         std::uint64_t v = 0;
         bool ok = !tokens[2].empty() && tokens[2].size() <= 5;

@@ -33,6 +33,7 @@ struct KeyScript {
   std::optional<std::uint64_t> end_ns;  // from the last well-formed "# end SECONDS" line
   std::string version;                  // from "# version V"
   std::string trace_sha256;             // from "# trace-sha256 HEX"
+  std::vector<std::string> comments;    // the text after "# " of every comment line
 };
 
 // Reads a key script file ("-": standard input), at most MAX_KEY_SCRIPT_BYTES. On failure

@@ -64,6 +64,10 @@ constexpr OptionDef OPTION_DEFS[] = {
     {"--video-from", "S", "start the video at S seconds of emulated time (default 0)"},
     {"--save", "FILE", "when the run ends, write a save state of it"},
     {"--load", "FILE", "replay a save state to its end, check it, and go on from there"},
+    {"--scores", "FILE", "keep the high-score table in FILE; 'none': for this run only"},
+    {"--screenshot-dir", "DIR", "where F12 saves screenshots (default: Pictures/coilrunner)"},
+    {"--no-gamepad", nullptr, "leave game controllers alone"},
+    {"--no-config", nullptr, "do not read the settings file"},
     {"--help", nullptr, "show this help and exit"},
     {"--version", nullptr, "show the version and exit"},
 };
@@ -71,9 +75,18 @@ constexpr OptionDef OPTION_DEFS[] = {
 // The keys the window keeps for itself, in both programs.
 constexpr const char* WINDOW_KEYS_HELP =
     "Window keys (the program never sees them):\n"
-    "  F11, Alt+Enter   fullscreen on or off\n"
-    "  F12              screenshot coilrunner-DATE-TIME.png in the current directory\n"
-    "  Ctrl+M           sound output on or off\n";
+    "  F11, Alt+Enter      fullscreen on or off\n"
+    "  F12                 screenshot coilrunner-DATE-TIME.png in the screenshot folder\n"
+    "  Ctrl+M              sound output on or off\n"
+    "  Ctrl+Up, Ctrl+Down  volume up or down by 10 %\n"
+    "A game controller steers as the arrow keys do; Start is Esc, A is Enter.\n";
+
+// Where the options may also come from.
+constexpr const char* SETTINGS_HELP =
+    "Settings file: $XDG_CONFIG_HOME/coilrunner/coilrunner.conf (~/.config/coilrunner/...),\n"
+    "lines 'name = value' or 'name' with the long names of the window, sound and keyboard\n"
+    "options; the command line wins. Window runs keep the high scores and the window's size\n"
+    "and place in $XDG_STATE_HOME/coilrunner/ (~/.local/state/coilrunner/).\n";
 
 // The short forms users expect.
 constexpr std::pair<const char*, const char*> SHORT_OPTIONS[] = {{"-h", "--help"},
@@ -165,6 +178,10 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
       o.mute = true;
     else if (arg == "--strict-keys")
       o.strict_keys = true;
+    else if (arg == "--no-gamepad")
+      o.no_gamepad = true;
+    else if (arg == "--no-config")
+      o.no_config = true;
     else if (arg == "--help")
       o.help = true;
     else if (arg == "--version")
@@ -202,6 +219,10 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
         o.save = value;
       else if (arg == "--load")
         o.load = value;
+      else if (arg == "--scores")
+        o.scores = value;
+      else if (arg == "--screenshot-dir")
+        o.screenshot_dir = value;
     }
   }
   if (o.help || o.version) return true;
@@ -262,6 +283,7 @@ std::string options_help(const ProgramInfo& info) {
   }
   if (info.extra_help) out += std::string("\n") + info.extra_help;
   out += std::string("\n") + WINDOW_KEYS_HELP;
+  out += std::string("\n") + SETTINGS_HELP;
   return out;
 }
 
@@ -281,6 +303,10 @@ std::vector<std::string> passed_on_options(const Options& o) {
   if (o.mute) args.push_back("--mute");
   if (o.volume != 100) args.insert(args.end(), {"--volume", std::to_string(o.volume)});
   if (!o.font.empty()) args.insert(args.end(), {"--font", o.font});
+  if (!o.scores.empty()) args.insert(args.end(), {"--scores", o.scores});
+  if (!o.screenshot_dir.empty()) args.insert(args.end(), {"--screenshot-dir", o.screenshot_dir});
+  if (o.no_gamepad) args.push_back("--no-gamepad");
+  if (o.no_config) args.push_back("--no-config");
   return args;
 }
 

@@ -30,6 +30,10 @@ struct Options {
   bool strict_keys = false;
   // The window's place, from the program before (0 x 0: a window of its own size).
   int window_x = 0, window_y = 0, window_w = 0, window_h = 0;
+  std::string scores;          // high-score file, "none" for none; empty: the default
+  std::string screenshot_dir;  // where F12 writes; empty: the pictures folder
+  bool no_gamepad = false;
+  bool no_config = false;  // the settings file is not read
   bool help = false;
   bool version = false;
   // Replays: video export and save states (docs/replays.md).

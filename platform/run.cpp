@@ -20,7 +20,9 @@
 #include "platform/output_file.h"
 #include "platform/replay_outputs.h"
 #include "platform/sdl/window_machine.h"
+#include "platform/settings.h"
 #include "platform/signals.h"
+#include "platform/user_dirs.h"
 #include "platform/wav_writer.h"
 
 namespace {
@@ -80,7 +82,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   Options options;
   std::string error;
-  if (!parse_options(argc, argv, info, options, error)) return fail(2, error);
+  const UserDirs dirs = user_dirs();
+  if (!read_options(argc, argv, info, settings_path(dirs), dirs.home, options, error))
+    return fail(2, error);
   if (options.help || options.version) {
     if (options.help)
       std::fputs(options_help(shown).c_str(), stdout);
@@ -234,7 +238,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   int status = 0;
   std::unique_ptr<StartProgram> next;
-  RunContext ctx{*machine, options, trace.get(), argv[0]};
+  RunContext ctx{*machine, options, trace.get(), argv[0], &script.comments, recorder.get()};
   try {
     body(ctx);
   } catch (const RunEnded& end) {
@@ -253,8 +257,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     h.palette = machine->palette();
     if (auto* window = dynamic_cast<WindowMachine*>(machine.get())) {
       WindowPlace p = window->place();
-      h.x = p.x;
-      h.y = p.y;
+      h.x = p.x.value_or(0);
+      h.y = p.y.value_or(0);
       h.w = p.w;
       h.h = p.h;
       h.fullscreen = p.fullscreen;

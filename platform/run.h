@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/trace_writer.h"
@@ -17,6 +18,8 @@ struct RunContext {
   const Options& options;
   TraceWriter* trace;  // null unless --trace
   const char* argv0;
+  const std::vector<std::string>* script_comments = nullptr;  // of --keys
+  KeyRecorder* recorder = nullptr;                            // null unless --record
 };
 
 // Thrown by a program that hands over to another one (title starting game): the run's outputs

@@ -54,13 +54,3 @@ bool write_whole_file(const std::string& path, const std::string& text, std::str
   if (!ok) error = std::strerror(err ? err : EIO);
   return ok;
 }
-
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
-  std::string temp = temporary_beside(path, error);
-  if (temp.empty()) return false;
-  if (!write_whole_file(temp, text, error)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return move_into_place(temp, path, error);
-}

@@ -15,5 +15,4 @@ bool move_into_place(const std::string& temporary, const std::string& target, st
 // Writes `text` into an existing file (a temporary one); false with the reason.
 bool write_whole_file(const std::string& path, const std::string& text, std::string& error);
 
-// Writes `text` to `path` that way.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error);
+// Small files written whole that way: write_file_atomically in platform/files.h.

@@ -37,6 +37,7 @@ void start_game(Game& g) {
     toggle_colour_set(g);
     for (HighScoreEntry& e : g.scores.high_scores) e.hs_initials = {0, 0, 0, 0};
     init_high_scores(g);
+    restore_high_scores(g);
     draw_playfield_frame(g.m);
   } else {
     redraw_playfield(g, WITHOUT_SERPENTS);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The twelve best scores since the program started, the initials entry after a game, and the
-// display of the table. Nothing is kept on disk.
+// display of the table. The table lives in memory; score_file.cpp keeps it on disk when asked.
 #include <span>
 
 #include "game/game.h"
@@ -95,6 +95,7 @@ void enter_high_score(Game& g) {
   e.hs_ten_thousands = st.score_ten_thousands;
   e.hs_level = std::int16_t(st.level() + 1);
   e.hs_initials = initials;
+  keep_high_scores(g);
 
   show_high_scores(g);
 }

@@ -374,7 +374,13 @@ bool WindowMachine::sound_audible() const { return impl_->audio.is_open() && !im
 
 WindowPlace WindowMachine::place() const {
   const SDL_Rect r = impl_->fullscreen->windowed();
-  return {r.x, r.y, r.w, r.h, is_fullscreen()};
+  WindowPlace p;
+  p.x = r.x;
+  p.y = r.y;
+  p.w = r.w;
+  p.h = r.h;
+  p.fullscreen = is_fullscreen();
+  return p;
 }
 
 std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {

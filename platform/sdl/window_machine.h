@@ -13,13 +13,7 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/sdl/pacing.h"
-
-// Where and how a window lies on the desktop, for the program started next.
-struct WindowPlace {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool fullscreen = false;
-  bool operator==(const WindowPlace&) const = default;
-};
+#include "platform/window_state.h"
 
 class WindowMachine : public Machine {
  public:

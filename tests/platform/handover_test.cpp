@@ -96,7 +96,7 @@ TEST_F(WindowTest, TheGamesWindowOpensWhereTheTitlesWas) {
   o.window_w = 800;
   o.window_h = 600;
   TestWindow w(o);
-  EXPECT_EQ(w.place(), (WindowPlace{120, 70, 800, 600, false}));
+  EXPECT_EQ(w.place(), (WindowPlace{800, 600, 120, 70, false}));
   int sw = 0, sh = 0;
   w.shown_pixels(sw, sh);
   EXPECT_EQ(sw, 800);

@@ -550,7 +550,7 @@ TEST(Install, BashCompletesTheOptionsOfBothPrograms) {
   const std::string game = (p.programs() / "game").string();
   const Case cases[] = {
       {"coilrunner --sca", "--scale"},
-      {"coilrunner --sc", "--screenshot --scale"},
+      {"coilrunner --sc", "--screenshot --scale --scores --screenshot-dir"},
       {"coilrunner --ga", "--game"},
       {"coilrunner --tr", ""},  // the title has no --trace
       {"coilrunner --he", "--headless --help"},

@@ -164,3 +164,19 @@ TEST(Options, PassedOnAreTheWindowSoundAndFontOptionsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, TheTitleHandsOnWhereTheGameKeepsItsFiles) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse(TITLE,
+                    {"--scores", "none", "--screenshot-dir=shots", "--no-gamepad", "--no-config"},
+                    o, error))
+      << error;
+  EXPECT_EQ(passed_on_options(o),
+            (std::vector<std::string>{"--scores", "none", "--screenshot-dir", "shots",
+                                      "--no-gamepad", "--no-config"}));
+}
+
+}  // namespace

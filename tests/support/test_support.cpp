@@ -20,6 +20,17 @@
 #include "platform/font.h"
 
 namespace {
+
+// The programs and windows the tests start would read the player's settings and keep high
+// scores, the window and screenshots in the player's folders: they get empty folders of their
+// own instead.
+[[maybe_unused]] const bool private_user_dirs = [] {
+  setenv("HOME", temp_path("home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", temp_path("config").c_str(), 1);
+  setenv("XDG_STATE_HOME", temp_path("state").c_str(), 1);
+  return true;
+}();
+
 Font console_font() {
   std::string error;
   auto font = load_font(find_console_font(), error);
