@@ -9,6 +9,8 @@
 class TraceWriter {
  public:
   explicit TraceWriter(const std::string& path);
+  // Writes to a stream already open (the web page's digest), and closes it at the end.
+  explicit TraceWriter(std::FILE* file) : file_(file) {}
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
