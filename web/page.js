@@ -164,6 +164,8 @@ var CoilPage = (function () {
 
   return {
     headless: headless,
+    // For the measuring script: whether the speaker is heard.
+    audioState: function () { return audio ? audio.state + (muted ? ', muted' : '') : 'not started'; },
     takeKey: function () { return queue.length ? queue.shift() : -1; },
     hidden: function () { return document.hidden; },
     draw: function (ptr, y0, y1) {

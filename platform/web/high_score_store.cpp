@@ -13,7 +13,7 @@
 namespace {
 EM_JS(char*, page_load_scores, (), {
   const text = CoilPage.loadScores();
-  return text === null ? 0 : allocateUTF8(text);
+  return text == = null ? 0 : allocateUTF8(text);
 });
 EM_JS(void, page_save_scores, (const char* text), { CoilPage.saveScores(UTF8ToString(text)); });
 }  // namespace

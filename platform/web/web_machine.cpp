@@ -62,7 +62,8 @@ void WebMachine::restart_pace() {
 
 bool WebMachine::take_keys() {
   bool any = false;
-  for (int key; (key = page_take_key()) >= 0; any = true) push_key(page_key_code(key, strict_keys_));
+  for (int key; (key = page_take_key()) >= 0; any = true)
+    push_key(page_key_code(key, strict_keys_));
   return any;
 }
 

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Plays the web edition in headless Chromium as a player would, through the DevTools
+protocol: the title, a key, the hand-over, the game with a few steering keys. Takes
+screenshots along the way and prints the CPU of the browser while the game plays.
+
+Usage: bench/web_play.py [--site build-web] [--shots DIR] [--size 1280x1024]
+Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3).
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+TICK = os.sysconf('SC_CLK_TCK')
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def tree_cpu(pid):
+    """CPU seconds of a process and all its descendants."""
+    children = {}
+    for d in os.listdir('/proc'):
+        if not d.isdigit():
+            continue
+        try:
+            with open(f'/proc/{d}/stat') as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append((int(d), fields))
+    total, todo = 0.0, [pid]
+    with open(f'/proc/{pid}/stat') as f:
+        own = f.read().rsplit(')', 1)[1].split()
+    total += (int(own[11]) + int(own[12])) / TICK
+    while todo:
+        for child, fields in children.get(todo.pop(), []):
+            total += (int(fields[11]) + int(fields[12])) / TICK
+            todo.append(child)
+    return total
+
+
+class Page:
+    def __init__(self, ws_url):
+        self.ws = websocket.create_connection(ws_url, timeout=30)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({'id': self.next_id, 'method': method, 'params': params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get('id') == self.next_id:
+                if 'error' in msg:
+                    raise RuntimeError(f'{method}: {msg["error"]}')
+                return msg.get('result', {})
+
+    def key(self, key, code, text=None, key_code=0):
+        common = {'key': key, 'code': code, 'windowsVirtualKeyCode': key_code}
+        self.call('Input.dispatchKeyEvent', type='keyDown', text=text or '', **common)
+        self.call('Input.dispatchKeyEvent', type='keyUp', **common)
+
+    def evaluate(self, expression):
+        return self.call('Runtime.evaluate', expression=expression,
+                         returnByValue=True)['result'].get('value')
+
+    def shot(self, path):
+        data = self.call('Page.captureScreenshot', format='png')['data']
+        with open(path, 'wb') as f:
+            f.write(base64.b64decode(data))
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    p.add_argument('--site', default=os.path.join(ROOT, 'build-web'))
+    p.add_argument('--shots', help='folder for the screenshots')
+    p.add_argument('--size', default='1280x1024')
+    a = p.parse_args()
+    tmp = tempfile.mkdtemp(prefix='coil-web-')
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, 'web', 'serve.py'), a.site],
+                              stdout=subprocess.PIPE, text=True)
+    url = server.stdout.readline().strip()
+    port = free_port()
+    flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', f'--user-data-dir={tmp}/profile',
+             f'--remote-debugging-port={port}', f'--window-size={a.size.replace("x", ",")}',
+             '--autoplay-policy=user-gesture-required']
+    if os.getuid() == 0:
+        flags.append('--no-sandbox')
+    browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        for _ in range(100):
+            try:
+                targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json'))
+                break
+            except OSError:
+                time.sleep(0.1)
+        target = next(t for t in targets if t['type'] == 'page')
+        page = Page(target['webSocketDebuggerUrl'])
+        page.call('Page.enable')
+        shots = a.shots
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+        say = lambda *args: print(*args, flush=True)
+
+        page.call('Page.navigate', url=url)
+        start = time.monotonic()
+        at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
+        at(12)
+        if shots:
+            page.shot(f'{shots}/1-title.png')
+        say('title, audio:', page.evaluate('CoilPage.audioState()'))
+        page.key(' ', 'Space', ' ', 32)
+        at(12.8)
+        if shots:
+            page.shot(f'{shots}/2-handover.png')
+        say('after the key, audio:', page.evaluate('CoilPage.audioState()'))
+        steer = [('ArrowLeft', 37), ('ArrowUp', 38), ('ArrowRight', 39), ('ArrowDown', 40)]
+        # The game's start tune, then play: a steering key every two seconds.
+        at(20)
+        c0, t0 = tree_cpu(browser.pid), time.monotonic()
+        for i in range(8):
+            name, code = steer[i % 4]
+            page.key(name, name, None, code)
+            at(20 + 2 * (i + 1))
+        c1, t1 = tree_cpu(browser.pid), time.monotonic()
+        if shots:
+            page.shot(f'{shots}/3-game.png')
+        say(f'browser CPU while the game plays: {100 * (c1 - c0) / (t1 - t0):.1f} % of a core '
+            f'over {t1 - t0:.1f} s')
+        page.evaluate('document.getElementById("status").textContent')
+    finally:
+        os.killpg(browser.pid, signal.SIGTERM)
+        browser.wait()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
