@@ -11,6 +11,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -33,8 +34,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def tree_cpu(pid):
-    """CPU seconds of a process and all its descendants."""
+def tree_cpu(pid, by_kind=None):
+    """CPU seconds of a process and all its descendants; by_kind, when given, is filled with
+    the seconds of each kind of Chromium process (browser, renderer, gpu-process, ...)."""
     children = {}
     for d in os.listdir('/proc'):
         if not d.isdigit():
@@ -51,8 +53,20 @@ def tree_cpu(pid):
     total += (int(own[11]) + int(own[12])) / TICK
     while todo:
         for child, fields in children.get(todo.pop(), []):
-            total += (int(fields[11]) + int(fields[12])) / TICK
+            seconds = (int(fields[11]) + int(fields[12])) / TICK
+            total += seconds
             todo.append(child)
+            if by_kind is not None:
+                kind = 'other'
+                try:
+                    # Chromium rewrites its command line into one string with spaces.
+                    with open(f'/proc/{child}/cmdline') as f:
+                        found = re.search(r'--type=([\w-]+)', f.read())
+                    if found:
+                        kind = found.group(1)
+                except OSError:
+                    pass
+                by_kind[kind] = by_kind.get(kind, 0) + seconds
     return total
 
 
@@ -91,16 +105,22 @@ def main():
     p.add_argument('--site', default=os.path.join(ROOT, 'build-web'))
     p.add_argument('--shots', help='folder for the screenshots')
     p.add_argument('--size', default='1280x1024')
+    p.add_argument('--window', action='store_true',
+                   help='a normal browser window (run it under Xvfb) instead of headless')
+    p.add_argument('--profile', action='store_true',
+                   help="print where the page's own code spends its time while the game plays")
     a = p.parse_args()
     tmp = tempfile.mkdtemp(prefix='coil-web-')
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, 'web', 'serve.py'), a.site],
                               stdout=subprocess.PIPE, text=True)
     url = server.stdout.readline().strip()
     port = free_port()
-    flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    flags = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
              '--disable-component-update', '--disable-sync', f'--user-data-dir={tmp}/profile',
              f'--remote-debugging-port={port}', f'--window-size={a.size.replace("x", ",")}',
              '--autoplay-policy=user-gesture-required']
+    if not a.window:
+        flags.append('--headless')
     if os.getuid() == 0:
         flags.append('--no-sandbox')
     browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
@@ -123,7 +143,11 @@ def main():
         page.call('Page.navigate', url=url)
         start = time.monotonic()
         at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
+        at(4)
+        c0, t0 = tree_cpu(browser.pid), time.monotonic()
         at(12)
+        c1, t1 = tree_cpu(browser.pid), time.monotonic()
+        say(f'browser CPU while the title plays: {100 * (c1 - c0) / (t1 - t0):.1f} % of a core')
         if shots:
             page.shot(f'{shots}/1-title.png')
         say('title, audio:', page.evaluate('CoilPage.audioState()'))
@@ -135,17 +159,39 @@ def main():
         steer = [('ArrowLeft', 37), ('ArrowUp', 38), ('ArrowRight', 39), ('ArrowDown', 40)]
         # The game's start tune, then play: a steering key every two seconds.
         at(20)
-        c0, t0 = tree_cpu(browser.pid), time.monotonic()
+        k0, k1 = {}, {}
+        c0, t0 = tree_cpu(browser.pid, k0), time.monotonic()
+        if a.profile:
+            page.call('Profiler.enable')
+            page.call('Profiler.start')
         for i in range(8):
             name, code = steer[i % 4]
             page.key(name, name, None, code)
             at(20 + 2 * (i + 1))
-        c1, t1 = tree_cpu(browser.pid), time.monotonic()
+        c1, t1 = tree_cpu(browser.pid, k1), time.monotonic()
+        if a.profile:
+            profile = page.call('Profiler.stop')['profile']
+            self_time = {}
+            deltas = profile['timeDeltas']
+            by_id = {n['id']: n for n in profile['nodes']}
+            for sample, dt in zip(profile['samples'], deltas[1:] + [0]):
+                f = by_id[sample]['callFrame']
+                name = f['functionName'] or '(anonymous)'
+                self_time[name] = self_time.get(name, 0) + dt
+            for name, us in sorted(self_time.items(), key=lambda x: -x[1])[:15]:
+                say(f'  {us / 1e3 / (t1 - t0) / 10:6.2f} %  {name}')
         if shots:
             page.shot(f'{shots}/3-game.png')
+        page.key('h', 'KeyH', 'h', 72)
+        time.sleep(1.5)
+        if shots:
+            page.shot(f'{shots}/4-high-scores.png')
+        stored = page.evaluate('localStorage.getItem("coilrunner-high-scores")') or ''
+        say('stored high scores, first row:', (stored.split('\n') + ['', ''])[1])
         say(f'browser CPU while the game plays: {100 * (c1 - c0) / (t1 - t0):.1f} % of a core '
             f'over {t1 - t0:.1f} s')
-        page.evaluate('document.getElementById("status").textContent')
+        for kind in sorted(k1):
+            say(f'  {kind}: {100 * (k1[kind] - k0.get(kind, 0)) / (t1 - t0):.1f} %')
     finally:
         os.killpg(browser.pid, signal.SIGTERM)
         browser.wait()

@@ -90,7 +90,23 @@ var CoilPage = (function () {
   }
 
   // --- Picture ---
-  let canvas = null, context = null, image = null;
+  let canvas = null, context = null, image = null, pixels = 0;
+  let dirtyTop = -1, dirtyBottom = -1, lastPaint = 0;
+  // ?fps=N paints at most N frames a second (default: the display's rate).
+  const frameMs = params.get('fps') ? 1000 / Math.max(1, Number(params.get('fps')) || 60) : 0;
+  function paint(time) {
+    if (frameMs && time - lastPaint < frameMs - 1) {
+      // Not a frame request: each of those makes the browser produce a frame.
+      setTimeout(function () { requestAnimationFrame(paint); }, frameMs - (time - lastPaint) - 8);
+      return;
+    }
+    lastPaint = time;
+    // The program's memory can grow, which moves its buffer.
+    if (!image || image.data.buffer !== HEAPU8.buffer)
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4), 320, 200);
+    context.putImageData(image, 0, 0, 0, dirtyTop, 320, dirtyBottom - dirtyTop);
+    dirtyTop = dirtyBottom = -1;
+  }
   function fit() {
     const box = document.getElementById('screen');
     // The original monitor's 4:3, letterboxed; pixels stay sharp.
@@ -168,13 +184,14 @@ var CoilPage = (function () {
     audioState: function () { return audio ? audio.state + (muted ? ', muted' : '') : 'not started'; },
     takeKey: function () { return queue.length ? queue.shift() : -1; },
     hidden: function () { return document.hidden; },
+    // Rows y0..y1 of the pixels at ptr changed; they go to the canvas at the next frame.
     draw: function (ptr, y0, y1) {
       if (!context) return;
-      if (!image || image.data.buffer !== HEAPU8.buffer || image.ptr !== ptr) {
-        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, 320 * 200 * 4), 320, 200);
-        image.ptr = ptr;
-      }
-      context.putImageData(image, 0, 0, 0, y0, 320, y1 - y0);
+      if (ptr !== pixels) image = null;
+      pixels = ptr;
+      if (dirtyTop < 0) requestAnimationFrame(paint);
+      dirtyTop = dirtyTop < 0 ? y0 : Math.min(dirtyTop, y0);
+      dirtyBottom = Math.max(dirtyBottom, y1);
     },
     sound: function (ptr, n) {
       if (!audio || audio.state !== 'running' || n <= 0) return;

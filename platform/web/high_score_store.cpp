@@ -13,7 +13,7 @@
 namespace {
 EM_JS(char*, page_load_scores, (), {
   const text = CoilPage.loadScores();
-  return text == = null ? 0 : allocateUTF8(text);
+  return text ? allocateUTF8(text) : 0;
 });
 EM_JS(void, page_save_scores, (const char* text), { CoilPage.saveScores(UTF8ToString(text)); });
 }  // namespace
@@ -71,6 +71,7 @@ void HighScoreStore::keep() {
   if (!loaded_) {
     // The game fills in its fresh table at its first start; the stored one replaces it then.
     if (g_.state.first_start != 0) return;
+
     loaded_ = true;
     if (char* text = page_load_scores()) {
       if (auto table = parse_high_scores(text)) g_.scores = *table;

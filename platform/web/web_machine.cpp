@@ -73,7 +73,7 @@ void WebMachine::on_event() {
   if (now_ + MAX_LAG_NS < allowed) restart_pace();
   if (now_ > allowed + AHEAD_NS) {
     while (now_ > allowed) {
-      rest(std::min(FRAME_MS, double(now_ - allowed) / 1e6 / speed_));
+      rest(std::min(2 * FRAME_MS, double(now_ - allowed) / 1e6 / speed_));
       allowed = allowed_ns();
     }
   }
