@@ -105,6 +105,7 @@ def main():
     p.add_argument('--site', default=os.path.join(ROOT, 'build-web'))
     p.add_argument('--shots', help='folder for the screenshots')
     p.add_argument('--size', default='1280x1024')
+    p.add_argument('--query', default='', help='appended to the address, e.g. ?fps=30')
     p.add_argument('--window', action='store_true',
                    help='a normal browser window (run it under Xvfb) instead of headless')
     p.add_argument('--profile', action='store_true',
@@ -140,7 +141,7 @@ def main():
             os.makedirs(shots, exist_ok=True)
         say = lambda *args: print(*args, flush=True)
 
-        page.call('Page.navigate', url=url)
+        page.call('Page.navigate', url=url + a.query)
         start = time.monotonic()
         at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
         at(4)
@@ -186,8 +187,6 @@ def main():
         time.sleep(1.5)
         if shots:
             page.shot(f'{shots}/4-high-scores.png')
-        stored = page.evaluate('localStorage.getItem("coilrunner-high-scores")') or ''
-        say('stored high scores, first row:', (stored.split('\n') + ['', ''])[1])
         say(f'browser CPU while the game plays: {100 * (c1 - c0) / (t1 - t0):.1f} % of a core '
             f'over {t1 - t0:.1f} s')
         for kind in sorted(k1):
