@@ -22,15 +22,6 @@ EM_JS(void, page_save_scores, (const char* text), { CoilPage.saveScores(UTF8ToSt
 namespace {
 constexpr std::string_view VERSION_LINE = "coilrunner high scores 1\n";
 
-bool same(const HighScores& a, const HighScores& b) {
-  for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
-    const HighScoreEntry &x = a.high_scores[i], &y = b.high_scores[i];
-    if (x.hs_units != y.hs_units || x.hs_ten_thousands != y.hs_ten_thousands ||
-        x.hs_level != y.hs_level || x.hs_initials != y.hs_initials)
-      return false;
-  }
-  return true;
-}
 }  // namespace
 
 std::string format_high_scores(const HighScores& table) {
@@ -67,6 +58,18 @@ std::optional<HighScores> parse_high_scores(std::string_view text) {
 }
 
 #ifdef __EMSCRIPTEN__
+namespace {
+bool same(const HighScores& a, const HighScores& b) {
+  for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
+    const HighScoreEntry &x = a.high_scores[i], &y = b.high_scores[i];
+    if (x.hs_units != y.hs_units || x.hs_ten_thousands != y.hs_ten_thousands ||
+        x.hs_level != y.hs_level || x.hs_initials != y.hs_initials)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 void HighScoreStore::keep() {
   if (!loaded_) {
     // The game fills in its fresh table at its first start; the stored one replaces it then.
