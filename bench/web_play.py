@@ -90,6 +90,13 @@ class Page:
         self.call('Input.dispatchKeyEvent', type='keyDown', text=text or '', **common)
         self.call('Input.dispatchKeyEvent', type='keyUp', **common)
 
+    def touch(self, points):
+        """One finger down at the first point, through the others, up at the last."""
+        kinds = ['touchStart'] + ['touchMove'] * (len(points) - 1)
+        for kind, (x, y) in zip(kinds, points):
+            self.call('Input.dispatchTouchEvent', type=kind, touchPoints=[{'x': x, 'y': y}])
+        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
     def evaluate(self, expression):
         return self.call('Runtime.evaluate', expression=expression,
                          returnByValue=True)['result'].get('value')
@@ -108,6 +115,8 @@ def main():
     p.add_argument('--query', default='', help='appended to the address, e.g. ?fps=30')
     p.add_argument('--window', action='store_true',
                    help='a normal browser window (run it under Xvfb) instead of headless')
+    p.add_argument('--touch', action='store_true',
+                   help='start the game with a tap and steer by swipes instead of keys')
     p.add_argument('--profile', action='store_true',
                    help="print where the page's own code spends its time while the game plays")
     a = p.parse_args()
@@ -152,7 +161,11 @@ def main():
         if shots:
             page.shot(f'{shots}/1-title.png')
         say('title, audio:', page.evaluate('CoilPage.audioState()'))
-        page.key(' ', 'Space', ' ', 32)
+        if a.touch:
+            page.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=1)
+            page.touch([(640, 400)])  # a tap
+        else:
+            page.key(' ', 'Space', ' ', 32)
         at(12.8)
         if shots:
             page.shot(f'{shots}/2-handover.png')
@@ -167,7 +180,12 @@ def main():
             page.call('Profiler.start')
         for i in range(8):
             name, code = steer[i % 4]
-            page.key(name, name, None, code)
+            if a.touch:
+                dx, dy = {'ArrowLeft': (-1, 0), 'ArrowUp': (0, -1), 'ArrowRight': (1, 0),
+                          'ArrowDown': (0, 1)}[name]
+                page.touch([(640 + 20 * k * dx, 400 + 20 * k * dy) for k in range(5)])
+            else:
+                page.key(name, name, None, code)
             at(20 + 2 * (i + 1))
         c1, t1 = tree_cpu(browser.pid, k1), time.monotonic()
         if a.profile:

@@ -70,7 +70,7 @@ var CoilPage = (function () {
   }
 
   // --- Sound ---
-  let audio = null, gain = null, nextTime = 0;
+  let audio = null, gain = null, nextTime = 0, chunks = 0;
   let muted = params.has('mute');
   function startAudio() {
     if (headless || audio) return;
@@ -181,7 +181,10 @@ var CoilPage = (function () {
   return {
     headless: headless,
     // For the measuring script: whether the speaker is heard.
-    audioState: function () { return audio ? audio.state + (muted ? ', muted' : '') : 'not started'; },
+    audioState: function () {
+      if (!audio) return 'not started';
+      return audio.state + (muted ? ', muted' : '') + ', ' + chunks + ' chunks played';
+    },
     takeKey: function () { return queue.length ? queue.shift() : -1; },
     hidden: function () { return document.hidden; },
     // Rows y0..y1 of the pixels at ptr changed; they go to the canvas at the next frame.
@@ -206,6 +209,7 @@ var CoilPage = (function () {
       source.connect(gain);
       source.start(nextTime);
       nextTime += n / RATE;
+      ++chunks;
     },
     report: function (ptr, digest, code) {
       const bytes = HEAPU8.subarray(ptr, ptr + 16384);

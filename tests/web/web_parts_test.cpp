@@ -22,7 +22,8 @@ TEST(Sha256, KnownDigestsWhateverTheChunks) {
   };
   for (const Case& c : cases) {
     // Whole, and in chunks that straddle the 64-byte blocks unevenly.
-    for (std::size_t chunk : {c.text.size() + 1, std::size_t(1), std::size_t(63), std::size_t(65)}) {
+    for (std::size_t chunk :
+         {c.text.size() + 1, std::size_t(1), std::size_t(63), std::size_t(65)}) {
       Sha256 h;
       for (std::size_t i = 0; i < c.text.size(); i += chunk)
         h.add(std::string_view(c.text).substr(i, chunk));
@@ -56,9 +57,9 @@ TEST(StoredHighScores, DamagedOrForeignTextIsRefused) {
   const std::string rows = good.substr(good.find('\n') + 1);
   const std::string cases[] = {
       "",
-      "coilrunner high scores 2\n" + rows,             // another version
-      good.substr(0, good.size() - 8),                 // cut short
-      good + "1 2 3 65 66 67\n",                       // a thirteenth row
+      "coilrunner high scores 2\n" + rows,                      // another version
+      good.substr(0, good.size() - 8),                          // cut short
+      good + "1 2 3 65 66 67\n",                                // a thirteenth row
       "coilrunner high scores 1\n40000 0 1 65 66 67\n" + rows,  // out of a word's range
       "coilrunner high scores 1\n0 0 1 65 66 300\n" + rows,     // not a character code
       "coilrunner high scores 1\nx 0 1 65 66 67\n" + rows,
