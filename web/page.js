@@ -80,11 +80,15 @@ var CoilPage = (function () {
     gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
     gain.connect(audio.destination);
-    audio.resume();
+    if (!muted) audio.resume(); else audio.suspend();
   }
   function setMuted(on) {
     muted = on;
     if (gain) gain.gain.value = muted ? 0 : 1;
+    // A suspended context costs nothing; the speaker's samples are dropped meanwhile.
+    if (audio) {
+      if (muted) audio.suspend(); else audio.resume();
+    }
     const button = document.getElementById('mute');
     if (button) button.textContent = muted ? 'Sound off' : 'Sound on';
   }
@@ -172,7 +176,7 @@ var CoilPage = (function () {
     }, {passive: false});
     document.addEventListener('visibilitychange', function () {
       if (!audio) return;
-      if (document.hidden) audio.suspend(); else audio.resume();
+      if (document.hidden) audio.suspend(); else if (!muted) audio.resume();
     });
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', setUp);
