@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Plays the web edition in headless Chromium as a player would, through the DevTools
-protocol: the title, a key, the hand-over, the game with a few steering keys. Takes
-screenshots along the way and prints the CPU of the browser while the game plays.
+protocol: the title, a key, the hand-over, the high-score table read from local storage, the
+game with a few steering keys. Takes screenshots along the way and prints the CPU of the
+browser while the title (4..12 s) and the game (28..44 s) play.
 
-Usage: bench/web_play.py [--site build-web] [--shots DIR] [--size 1280x1024]
+Usage: bench/web_play.py [--site build-web] [--shots DIR] [--size 1280x1024] [--query ?mute]
+       [--touch] [--window] [--profile]
 Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3).
 """
 import argparse
@@ -150,6 +152,11 @@ def main():
             os.makedirs(shots, exist_ok=True)
         say = lambda *args: print(*args, flush=True)
 
+        # A stored high-score table ("WEB" first), to see in the table that the page reads it.
+        page.call('Page.navigate', url=url + '?headless')
+        time.sleep(1)
+        table = 'coilrunner high scores 1\n1 2345 7 87 69 66\n' + '0 0 0 45 45 45\n' * 11
+        page.evaluate(f'localStorage.setItem("coilrunner-high-scores", {json.dumps(table)})')
         page.call('Page.navigate', url=url + a.query)
         start = time.monotonic()
         at = lambda t: time.sleep(max(0.0, start + t - time.monotonic()))
@@ -171,8 +178,17 @@ def main():
             page.shot(f'{shots}/2-handover.png')
         say('after the key, audio:', page.evaluate('CoilPage.audioState()'))
         steer = [('ArrowLeft', 37), ('ArrowUp', 38), ('ArrowRight', 39), ('ArrowDown', 40)]
-        # The game's start tune, then play: a steering key every two seconds.
-        at(20)
+        # Once the serpent is out, the table ("h") with the stored first row; the first
+        # steering key ends it.
+        at(26)
+        page.key('h', 'KeyH', 'h', 72)
+        at(27.5)
+        if shots:
+            page.shot(f'{shots}/3-high-scores.png')
+        stored = page.evaluate('localStorage.getItem("coilrunner-high-scores")') or ''
+        say('stored high scores, first row:', (stored.split('\n') + ['', ''])[1])
+        # Play: a steering key every two seconds.
+        at(28)
         k0, k1 = {}, {}
         c0, t0 = tree_cpu(browser.pid, k0), time.monotonic()
         if a.profile:
@@ -186,7 +202,7 @@ def main():
                 page.touch([(640 + 20 * k * dx, 400 + 20 * k * dy) for k in range(5)])
             else:
                 page.key(name, name, None, code)
-            at(20 + 2 * (i + 1))
+            at(28 + 2 * (i + 1))
         c1, t1 = tree_cpu(browser.pid, k1), time.monotonic()
         if a.profile:
             profile = page.call('Profiler.stop')['profile']
@@ -200,11 +216,7 @@ def main():
             for name, us in sorted(self_time.items(), key=lambda x: -x[1])[:15]:
                 say(f'  {us / 1e3 / (t1 - t0) / 10:6.2f} %  {name}')
         if shots:
-            page.shot(f'{shots}/3-game.png')
-        page.key('h', 'KeyH', 'h', 72)
-        time.sleep(1.5)
-        if shots:
-            page.shot(f'{shots}/4-high-scores.png')
+            page.shot(f'{shots}/4-game.png')
         say(f'browser CPU while the game plays: {100 * (c1 - c0) / (t1 - t0):.1f} % of a core '
             f'over {t1 - t0:.1f} s')
         for kind in sorted(k1):
