@@ -98,12 +98,18 @@ var CoilPage = (function () {
   let dirtyTop = -1, dirtyBottom = -1, lastPaint = 0;
   // ?fps=N paints at most N frames a second (default: the display's rate).
   const frameMs = params.get('fps') ? 1000 / Math.max(1, Number(params.get('fps')) || 60) : 0;
+  let pending = false;
+  // One paint per display frame at most; with ?fps, a timer waits out the frames between, as
+  // each frame request makes the browser produce a frame.
+  function schedule() {
+    if (pending) return;
+    pending = true;
+    const wait = frameMs ? lastPaint + frameMs - performance.now() - 4 : 0;
+    if (wait > 0) setTimeout(function () { requestAnimationFrame(paint); }, wait);
+    else requestAnimationFrame(paint);
+  }
   function paint(time) {
-    if (frameMs && time - lastPaint < frameMs - 1) {
-      // Not a frame request: each of those makes the browser produce a frame.
-      setTimeout(function () { requestAnimationFrame(paint); }, frameMs - (time - lastPaint) - 8);
-      return;
-    }
+    pending = false;
     lastPaint = time;
     // The program's memory can grow, which moves its buffer.
     if (!image || image.data.buffer !== HEAPU8.buffer)
@@ -196,9 +202,9 @@ var CoilPage = (function () {
       if (!context) return;
       if (ptr !== pixels) image = null;
       pixels = ptr;
-      if (dirtyTop < 0) requestAnimationFrame(paint);
       dirtyTop = dirtyTop < 0 ? y0 : Math.min(dirtyTop, y0);
       dirtyBottom = Math.max(dirtyBottom, y1);
+      schedule();
     },
     sound: function (ptr, n) {
       if (!audio || audio.state !== 'running' || n <= 0) return;
