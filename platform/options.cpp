@@ -12,7 +12,7 @@
 
 #include "platform/output_file.h"
 
-#include "platform/video/video_writer.h"
+#include "platform/video/video_formats.h"
 
 namespace {
 

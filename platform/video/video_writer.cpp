@@ -24,6 +24,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/temp_output.h"
+#include "platform/video/video_formats.h"
 
 namespace {
 
@@ -49,17 +50,11 @@ constexpr Kind KINDS[] = {
      "", 0},
 };
 
+static_assert(std::size(KINDS) == VIDEO_ENDINGS.size());
+
 const Kind* kind_of(const std::string& path) {
-  for (const Kind& k : KINDS) {
-    std::size_t n = std::strlen(k.ext);
-    if (path.size() > n) {
-      std::string tail = path.substr(path.size() - n);
-      std::transform(tail.begin(), tail.end(), tail.begin(),
-                     [](unsigned char c) { return char(std::tolower(c)); });
-      if (tail == k.ext) return &k;
-    }
-  }
-  return nullptr;
+  const int i = video_ending(path);
+  return i < 0 ? nullptr : &KINDS[i];
 }
 
 std::string av_error(int code) {
@@ -196,8 +191,6 @@ struct Lane {
 };
 
 }  // namespace
-
-bool video_format_known(const std::string& path) { return kind_of(path) != nullptr; }
 
 struct VideoWriter::Impl {
   const Kind* kind = nullptr;

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/video_formats.h"
+
 // The frame rate of the adapter's display.
 inline constexpr int VIDEO_FPS = 60;
-
-// Whether `path` names a kind of video this writer makes.
-bool video_format_known(const std::string& path);
 
 class VideoWriter {
  public:
