@@ -2,6 +2,7 @@
 #include "platform/save_state.h"
 
 #include <dirent.h>
+#include <nettle/sha2.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,15 +11,22 @@
 
 #include "platform/temp_output.h"
 
-TraceDigest::TraceDigest() { sha256_init(&ctx_); }
+// The native digest: Nettle's.
+struct TraceDigest::State {
+  sha256_ctx ctx;
+};
+static_assert(2 * SHA256_DIGEST_SIZE == TraceDigest::HEX_DIGITS);
+
+TraceDigest::TraceDigest() : state_(std::make_unique<State>()) { sha256_init(&state_->ctx); }
+TraceDigest::~TraceDigest() = default;
 
 void TraceDigest::add(std::string_view line) {
-  sha256_update(&ctx_, line.size(), reinterpret_cast<const std::uint8_t*>(line.data()));
-  sha256_update(&ctx_, 1, reinterpret_cast<const std::uint8_t*>("\n"));
+  sha256_update(&state_->ctx, line.size(), reinterpret_cast<const std::uint8_t*>(line.data()));
+  sha256_update(&state_->ctx, 1, reinterpret_cast<const std::uint8_t*>("\n"));
 }
 
 std::string TraceDigest::hex() const {
-  sha256_ctx copy = ctx_;  // digesting resets the state
+  sha256_ctx copy = state_->ctx;  // digesting resets the state
   std::uint8_t d[SHA256_DIGEST_SIZE];
   sha256_digest(&copy, sizeof d, d);
   std::string out;
@@ -44,7 +52,7 @@ std::string save_state_text(const SaveState& s) {
 std::optional<SaveState> parse_save_state(std::string_view text, std::string& error) {
   auto script = parse_key_script(text, error);
   if (!script) return std::nullopt;
-  bool digest_ok = script->trace_sha256.size() == 2 * SHA256_DIGEST_SIZE &&
+  bool digest_ok = script->trace_sha256.size() == TraceDigest::HEX_DIGITS &&
                    script->trace_sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
   if (!script->end_ns || !script->seed || !digest_ok) {
     error =

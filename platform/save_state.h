@@ -6,8 +6,6 @@
 // like any recording.
 #pragma once
 
-#include <nettle/sha2.h>
-
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -17,18 +15,7 @@
 
 #include "platform/key_script.h"
 #include "platform/machine.h"
-
-// The SHA-256 of the trace lines (each with its newline), as `sha256sum` of the trace file.
-class TraceDigest {
- public:
-  TraceDigest();
-  void add(std::string_view line);
-  // The digest of what was added so far, in hexadecimal; adding may go on.
-  std::string hex() const;
-
- private:
-  sha256_ctx ctx_;
-};
+#include "platform/trace_digest.h"
 
 struct SaveState {
   std::uint16_t seed = 0;

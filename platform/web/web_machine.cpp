@@ -47,7 +47,7 @@ WebMachine::WebMachine(double speed, bool strict_keys)
     : speed_(speed > 0 ? speed : 1.0), strict_keys_(strict_keys), rgba_(SCREEN_W * SCREEN_H) {
   set_plays_sound(true);
   restart_pace();
-  next_event_ = SYNC_NS;
+  schedule(SYNC_NS);
 }
 
 std::uint64_t WebMachine::allowed_ns() const {
@@ -77,7 +77,7 @@ void WebMachine::on_event() {
       allowed = allowed_ns();
     }
   }
-  next_event_ = now_ + SYNC_NS;
+  schedule(now_ + SYNC_NS);
 }
 
 void WebMachine::wait_for_key() {

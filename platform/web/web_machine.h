@@ -22,7 +22,6 @@ class WebMachine : public Machine {
  protected:
   void on_event() override;
   void wait_for_key() override;
-  void poll_keys() override { take_keys(); }
   void play_samples(const std::vector<float>& samples) override;
 
  private:

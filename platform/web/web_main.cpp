@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,9 +17,10 @@
 #include "platform/key_script.h"
 #include "platform/options.h"
 #include "platform/run.h"
+#include "platform/trace_digest.h"
 #include "platform/trace_writer.h"
+#include "platform/video/video_writer.h"
 #include "platform/web/high_score_store.h"
-#include "platform/web/sha256.h"
 #include "platform/web/web_machine.h"
 #include "title/title.h"
 
@@ -53,49 +52,48 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// The trace goes through SHA-256 as it is written, never kept.
-std::FILE* digest_stream(Sha256& digest) {
-  cookie_io_functions_t io{};
-  io.write = [](void* cookie, const char* buf, std::size_t size) -> ssize_t {
-    static_cast<Sha256*>(cookie)->add(std::string_view(buf, size));
-    return ssize_t(size);
-  };
-  return fopencookie(&digest, "w", io);
-}
-
 struct HeadlessRun {
   std::array<std::uint8_t, SCREEN_BYTES> screen{};
+  int palette = 0;
   std::string digest;
   int status = 0;
 };
 
-// One program headless, as the native --headless runs it. `screen` is what the program finds
+// One program headless, as the native --headless runs it. `handed` is what the program finds
 // in screen memory at start (the title's last picture for a game it started).
-HeadlessRun run_headless(const std::string& program, Options o,
-                         const std::array<std::uint8_t, SCREEN_BYTES>& screen, const Font& font) {
+HeadlessRun run_headless(const std::string& program, Options o, const HeadlessRun& handed,
+                         const Font& font) {
   HeadlessRun out;
   KeyScript script;
   if (!o.keys.empty()) {
-    std::ifstream in(o.keys, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto parsed = parse_key_script(text, error);
+    auto text = read_key_script(o.keys, error);
+    if (!text) throw std::runtime_error(error);
+    auto parsed = parse_key_script(*text, error);
     if (!parsed) throw std::runtime_error("key script: " + error);
     script = std::move(*parsed);
+    // A recording ends where the recorded run ended, as the native headless replay does.
+    if (!o.stop_after_ns) o.stop_after_ns = script.end_ns;
   }
   HeadlessMachine m(std::move(script.keys), o.stop_after_ns, o.strict_keys);
   m.set_font(font);
   m.set_tick_base(o.seed ? *o.seed : script.seed ? *script.seed : real_clock_ticks());
-  for (int i = 0; i < SCREEN_BYTES; ++i) m.vram(unsigned(i)) = screen[std::size_t(i)];
+  m.load_screen(handed.screen, handed.palette);
 
-  Sha256 digest;
-  std::optional<TraceWriter> trace;
-  if (program == "game") trace.emplace(digest_stream(digest));
+  // The trace goes only into its digest, never kept, as a save state's does.
+  TraceDigest digest;
+  TraceWriter trace("");
+  trace.set_digest(&digest);
   std::optional<StartProgram> next;
   try {
     if (program == "game") {
       auto g = std::make_unique<Game>(m);
-      g->trace = &*trace;
+      g->trace = &trace;
+      // A replay starts from the table its recording started from; nothing is kept.
+      ScoreFile scores("", "game");
+      if (auto recorded = recorded_high_scores(script.comments, "game"))
+        scores.start_from(*recorded);
+      g->score_file = &scores;
       game_main(*g);
     } else {
       auto t = std::make_unique<Title>(m);
@@ -107,9 +105,10 @@ HeadlessRun run_headless(const std::string& program, Options o,
   } catch (const StartProgram& start) {
     next = start;
   }
-  if (trace) trace->close();
+  trace.close();
   out.digest = digest.hex();
   out.screen = m.screen();
+  out.palette = m.palette();
   if (!next) return out;
 
   // The title started the game: it runs on with what the title passed on.
@@ -119,7 +118,7 @@ HeadlessRun run_headless(const std::string& program, Options o,
   std::string error;
   if (!parse_options(int(argv.size()), argv.data(), GAME_INFO, go, error))
     throw std::runtime_error(error);
-  return run_headless("game", go, out.screen, font);
+  return run_headless("game", go, out, font);
 }
 
 // Playing: the title, then the game on the same machine, so the game finds the title's
@@ -146,7 +145,10 @@ HeadlessRun run_headless(const std::string& program, Options o,
 }  // namespace
 
 // Title starts the game beside it; in the page that is the same page.
-std::string own_directory(const char*) { return "."; }
+std::string own_directory(const char*, const char*) { return "."; }
+
+// The page writes no video: --video is refused like any file it cannot make.
+bool video_format_known(const std::string&) { return false; }
 
 int main(int argc, char** argv) {
   std::string program = argc > 0 && std::string(argv[0]) == "game" ? "game" : "title";
@@ -158,8 +160,7 @@ int main(int argc, char** argv) {
   if (!font) return fail(error);
   if (!o.headless) play(program, o, *font);
   try {
-    std::array<std::uint8_t, SCREEN_BYTES> blank{};
-    HeadlessRun run = run_headless(program, o, blank, *font);
+    HeadlessRun run = run_headless(program, o, HeadlessRun{}, *font);
     page_report(run.screen.data(), run.digest.c_str(), run.status);
     return run.status;
   } catch (const std::exception& e) {

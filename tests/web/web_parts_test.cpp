@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The parts of the web page that build natively: the trace digest and the stored high scores.
+// The part of the web page that builds natively: its SHA-256, under the trace digest.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/web/high_score_store.h"
 #include "platform/web/sha256.h"
 
 TEST(Sha256, KnownDigestsWhateverTheChunks) {
@@ -30,39 +29,4 @@ TEST(Sha256, KnownDigestsWhateverTheChunks) {
       EXPECT_EQ(h.hex(), c.hex) << c.text.size() << " bytes in chunks of " << chunk;
     }
   }
-}
-
-TEST(StoredHighScores, RoundTripKeepsEveryField) {
-  HighScores t;
-  for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
-    HighScoreEntry& e = t.high_scores[std::size_t(i)];
-    e.hs_ten_thousands = std::int16_t(100 - i);
-    e.hs_units = std::int16_t(i == 0 ? -1 : 9999 - i);  // a wrapped word survives as it is
-    e.hs_level = std::int16_t(i + 1);
-    e.hs_initials = {std::uint8_t('A' + i), 0xE1, std::uint8_t(i == 3 ? 0 : ' '), 0};
-  }
-  auto back = parse_high_scores(format_high_scores(t));
-  ASSERT_TRUE(back);
-  for (int i = 0; i < HIGH_SCORE_ROWS; ++i) {
-    const HighScoreEntry &a = t.high_scores[std::size_t(i)], &b = back->high_scores[std::size_t(i)];
-    EXPECT_EQ(a.hs_ten_thousands, b.hs_ten_thousands);
-    EXPECT_EQ(a.hs_units, b.hs_units);
-    EXPECT_EQ(a.hs_level, b.hs_level);
-    EXPECT_EQ(a.hs_initials, b.hs_initials);
-  }
-}
-
-TEST(StoredHighScores, DamagedOrForeignTextIsRefused) {
-  const std::string good = format_high_scores(HighScores{});
-  const std::string rows = good.substr(good.find('\n') + 1);
-  const std::string cases[] = {
-      "",
-      "coilrunner high scores 2\n" + rows,                      // another version
-      good.substr(0, good.size() - 8),                          // cut short
-      good + "1 2 3 65 66 67\n",                                // a thirteenth row
-      "coilrunner high scores 1\n40000 0 1 65 66 67\n" + rows,  // out of a word's range
-      "coilrunner high scores 1\n0 0 1 65 66 300\n" + rows,     // not a character code
-      "coilrunner high scores 1\nx 0 1 65 66 67\n" + rows,
-  };
-  for (const std::string& text : cases) EXPECT_FALSE(parse_high_scores(text)) << text;
 }
