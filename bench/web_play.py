@@ -155,7 +155,7 @@ def main():
         # A stored high-score table ("WEB" first), to see in the table that the page reads it.
         page.call('Page.navigate', url=url + '?headless')
         time.sleep(1)
-        table = 'coilrunner high scores 1\n1 2345 7 87 69 66\n' + '0 0 0 45 45 45\n' * 11
+        table = 'coilrunner-high-scores 1\n12345 7 "WEB"\n' + '0 0 "---"\n' * 11
         page.evaluate(f'localStorage.setItem("coilrunner-high-scores", {json.dumps(table)})')
         page.call('Page.navigate', url=url + a.query)
         start = time.monotonic()

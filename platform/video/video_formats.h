@@ -17,8 +17,8 @@ inline int video_ending(const std::string& path) {
     if (path.size() <= ext.size()) continue;
     bool same = true;
     for (std::size_t k = 0; k < ext.size(); ++k)
-      same = same && std::tolower(static_cast<unsigned char>(
-                         path[path.size() - ext.size() + k])) == ext[k];
+      same = same &&
+             std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + k])) == ext[k];
     if (same) return int(i);
   }
   return -1;
