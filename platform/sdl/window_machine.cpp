@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/sdl/audio_out.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/fullscreen.h"
 #include "platform/sdl/gamepad.h"
@@ -176,7 +177,10 @@ WindowMachine::Impl::~Impl() {
   fullscreen.reset();
   remember_window();  // however the run ends: a close, a stop signal, the next program
   gamepads.close();
-  if (window) SDL_DestroyWindow(window);
+  if (window) {
+    unwatch_display();
+    SDL_DestroyWindow(window);
+  }
   if (video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -214,6 +218,7 @@ void WindowMachine::Impl::open(const Options& o) {
   p.fullscreen = false;
   window = create_window("Coilrunner", p, flags);
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
+  watch_display(window);
   follow_window(memory, window);
   set_window_icon(window);
   SDL_SetWindowMinimumSize(window, 64, 40);
