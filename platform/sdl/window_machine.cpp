@@ -209,12 +209,12 @@ void WindowMachine::Impl::open(const Options& o) {
     p.y = o.window_y;
     p.w = o.window_w;
     p.h = o.window_h;
-    p.fullscreen = false;  // set below, once the window knows its size out of fullscreen
+    p.fullscreen = o.fullscreen;
     memory.place = p;
   }
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // Fullscreen is switched on below, once the window knows its size out of it.
-  const bool full = p.fullscreen || o.fullscreen;
+  const bool full = p.fullscreen;
   p.fullscreen = false;
   window = create_window("Coilrunner", p, flags);
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
