@@ -23,6 +23,8 @@ class AudioOut {
   // The device plays while `on`; what is still queued when it goes off is dropped.
   void set_running(bool on);
   bool running() const { return running_; }
+  // From the next queued samples on (0 to 1).
+  void set_volume(float volume) { volume_ = volume; }
   // Queues the speaker's samples (48 kHz, rendered at the real pace).
   void queue(const std::vector<float>& samples);
   // The queue's depth now, in seconds of sound.
@@ -32,7 +34,7 @@ class AudioOut {
   void queue_silence(std::size_t n);
 
   const std::string program_;
-  const float volume_;
+  float volume_;
   void* alsa_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
   bool running_ = false;

@@ -12,6 +12,12 @@ constexpr int ROW_BYTES = SCREEN_W / 4;
 // Where picture row y starts in the adapter's interlaced memory.
 int row_offset(int y) { return (y & 1) * 0x2000 + (y >> 1) * ROW_BYTES; }
 
+PixelRect bounding(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // Changed rows this close together are sent as one rectangle: fewer, larger copies.
 constexpr int MERGE_GAP = 4;
 }  // namespace
@@ -40,7 +46,8 @@ void Presenter::decode_row(const ScreenMemory& screen, int y) {
   std::memcpy(shown_.data() + row_offset(y), row, ROW_BYTES);
 }
 
-bool Presenter::present(const ScreenMemory& screen, int palette) {
+bool Presenter::present(const ScreenMemory& screen, int palette, Overlay* overlay, const Font* font,
+                        Overlay::Clock::time_point at) {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return false;
   if (s != surface_ || s->w != surface_w_ || s->h != surface_h_) {
@@ -54,6 +61,7 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
     dest_ = picture_rect(s->w, s->h, aspect_);
     scaler_.resize(dest_.w, dest_.h);
     full_ = true;
+    message_ = {};
   }
   if (palette != shown_palette_) full_ = true;
   shown_palette_ = palette;
@@ -109,6 +117,19 @@ bool Presenter::present(const ScreenMemory& screen, int palette) {
       b0 = std::min(b0, first);
       b1 = std::max(b1, last + 1);
     }
+  }
+  if (overlay && font && overlay->wants_frame(at)) {
+    // The picture under the message afresh (it may be fading, gone, or longer than the one
+    // before), then the message.
+    PixelRect r = overlay->area(surface_w_, surface_h_);
+    if (message_.w > 0 && !full_) r = r.w > 0 ? bounding(r, message_) : message_;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      std::fill_n(target + std::size_t(y) * std::size_t(stride) + std::size_t(r.x), r.w, 0u);
+    scaler_.scale(picture_.data(), r.x - dest_.x, r.x + r.w - dest_.x, r.y - dest_.y,
+                  r.y + r.h - dest_.y, origin, stride);
+    message_ = overlay->draw(target, surface_w_, surface_h_, stride, *font, at);
+    if (!overlay->wants_frame(at)) message_ = {};
+    if (r.w > 0 && r.h > 0 && !full_) rects_.push_back({r.x, r.y, r.w, r.h});
   }
   full_ = false;
   if (rects_.empty()) return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/scaling.h"
 
 using ScreenMemory = std::array<std::uint8_t, SCREEN_BYTES>;
@@ -23,8 +24,10 @@ class Presenter {
   bool changed(const ScreenMemory& screen, int palette) const;
   // The window's contents are gone or its size changed: the next present draws it all.
   void invalidate() { full_ = true; }
-  // Shows the screen; false when the window has no surface to draw into.
-  bool present(const ScreenMemory& screen, int palette);
+  // Shows the screen, with the overlay's message (if any, as it looks at `now`) over it only
+  // in the window; false when the window has no surface to draw into.
+  bool present(const ScreenMemory& screen, int palette, Overlay* overlay = nullptr,
+               const Font* font = nullptr, Overlay::Clock::time_point now = {});
 
  private:
   void decode_row(const ScreenMemory& screen, int y);
@@ -38,6 +41,8 @@ class Presenter {
   int surface_w_ = 0, surface_h_ = 0;
   bool direct_ = false;  // drawn straight into the surface
   PixelRect dest_;
+  PixelRect message_;  // where the overlay's message was drawn last
+
   Scaler scaler_;
   std::vector<std::uint32_t> picture_ = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);
   std::vector<std::uint32_t> canvas_;  // the window's pixels, 0xRRGGBB, unless drawn directly

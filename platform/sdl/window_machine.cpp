@@ -12,13 +12,18 @@
 #include <string>
 
 #include "platform/sdl/audio_out.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/fullscreen.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/identity.h"
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_memory.h"
 #include "platform/signals.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
@@ -80,8 +85,10 @@ struct WindowMachine::Impl {
         aspect(!o.no_aspect),
         strict_keys(o.strict_keys),
         pause_inactive(o.pause_when_inactive),
+        screenshot_dir(o.screenshot_dir),
         pacer(o.speed > 0 ? o.speed : 1.0, clock),
-        audio(program, float(std::clamp(o.volume, 0, 100)) / 100.0f),
+        volume_percent(std::clamp(o.volume, 0, 100)),
+        audio(program, float(volume_percent) / 100.0f),
         muted(o.mute) {}
   ~Impl();
 
@@ -106,13 +113,22 @@ struct WindowMachine::Impl {
   void toggle_fullscreen();
   void take_screenshot();
   void toggle_mute();
+  void change_volume(int percent);
+  void show_message(std::string text) { overlay.show(std::move(text), pacer.clock().now()); }
+  // The window's size, place and fullscreen state, written down for the next start.
+  void remember_window() {
+    if (!window) return;
+    save_window_memory(memory, window, program);
+    memory.path.clear();  // once
+  }
 
   // --pause-when-inactive: without focus, or minimised, nothing of the program runs.
   bool active() const { return !pause_inactive || (state.focused && !state.minimized); }
   void hold_while_inactive();
 
-  bool screen_changed() const {
-    return state.redraw || presenter->changed(m.screen(), m.palette());
+  bool screen_changed() {
+    return state.redraw || overlay.wants_frame(pacer.clock().now()) ||
+           presenter->changed(m.screen(), m.palette());
   }
   void present_if_due(HostTime t);
   void draw();
@@ -132,6 +148,12 @@ struct WindowMachine::Impl {
   const bool aspect;
   const bool strict_keys;
   const bool pause_inactive;
+  const std::string screenshot_dir;
+  const UserDirs dirs = user_dirs();
+  WindowMemory memory;
+  Gamepads gamepads;
+  Overlay overlay;
+  std::vector<std::uint8_t> pad_codes;
   Pacer pacer;
   HostDuration frame = DEFAULT_FRAME;
   std::uint64_t next_sync = 0;
@@ -145,6 +167,7 @@ struct WindowMachine::Impl {
   HostTime last_frame{};
   std::optional<Fullscreen> fullscreen;
 
+  int volume_percent;
   AudioOut audio;
   bool muted;
 };
@@ -152,7 +175,12 @@ struct WindowMachine::Impl {
 WindowMachine::Impl::~Impl() {
   presenter.reset();
   fullscreen.reset();
-  if (window) SDL_DestroyWindow(window);
+  remember_window();  // however the run ends: a close, a stop signal, the next program
+  gamepads.close();
+  if (window) {
+    unwatch_display();
+    SDL_DestroyWindow(window);
+  }
   if (video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -174,25 +202,24 @@ void WindowMachine::Impl::open(const Options& o) {
       !(asked && SDL_strcasecmp(asked, driver) == 0))
     throw std::runtime_error("cannot reach display " + display_name());
 
-  int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
-  WindowSize size;
-  if (o.window_w > 0 && o.window_h > 0) {  // the place of the program before
-    x = o.window_x;
-    y = o.window_y;
-    size = {o.window_w, o.window_h};
-  } else {
-    int scale = o.scale;
-    if (scale <= 0) {
-      SDL_Rect usable;
-      scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                  ? fitting_scale(usable.w, usable.h, aspect)
-                  : 2;
-    }
-    size = window_size(scale, aspect);
+  memory = WindowMemory(window_state_path(dirs));
+  WindowPlace p = window_to_open(o, memory);
+  if (o.window_w > 0 && o.window_h > 0) {  // the place of the program before comes first
+    p.x = o.window_x;
+    p.y = o.window_y;
+    p.w = o.window_w;
+    p.h = o.window_h;
+    p.fullscreen = o.fullscreen;
+    memory.place = p;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window = SDL_CreateWindow("Coilrunner", x, y, size.w, size.h, flags);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Fullscreen is switched on below, once the window knows its size out of it.
+  const bool full = p.fullscreen;
+  p.fullscreen = false;
+  window = create_window("Coilrunner", p, flags);
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
+  watch_display(window);
+  follow_window(memory, window);
   set_window_icon(window);
   SDL_SetWindowMinimumSize(window, 64, 40);
   SDL_DisplayMode mode;
@@ -201,7 +228,11 @@ void WindowMachine::Impl::open(const Options& o) {
         std::chrono::nanoseconds(1'000'000'000 / std::clamp(mode.refresh_rate, 24, 240)));
   presenter.emplace(window, aspect);
   fullscreen.emplace(window);
-  if (o.fullscreen) fullscreen->set(true);
+  if (full) {
+    fullscreen->set(true);
+    follow_window(memory, window);
+  }
+  if (!o.no_gamepad) gamepads.open();
   SDL_StartTextInput();
 
   handlers.key = [this](std::uint8_t code) { m.push_key(code); };
@@ -224,6 +255,13 @@ void WindowMachine::Impl::toggle_mute() {
   muted = !muted;
   if (!muted) audio.open();  // started muted, or the device failed before
   update_audio();
+  show_message(sound_message(audio.is_open() && !muted));
+}
+
+void WindowMachine::Impl::change_volume(int percent) {
+  volume_percent = percent;
+  audio.set_volume(float(percent) / 100.0f);
+  show_message(volume_message(percent));
 }
 
 void WindowMachine::Impl::hold_while_inactive() {
@@ -245,11 +283,17 @@ void WindowMachine::Impl::take_screenshot() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string path, error;
-  if (save_screenshot(".", local, m.screen(), m.palette(), aspect, path, error))
+  std::string folder, path, error;
+  Options where;
+  where.screenshot_dir = screenshot_dir;
+  if (make_screenshot_folder(where, dirs, folder, error) &&
+      save_screenshot(folder, local, m.screen(), m.palette(), aspect, path, error)) {
     std::fprintf(stderr, "%s: screenshot saved as %s\n", program.c_str(), path.c_str());
-  else
+    show_message(screenshot_message(path));
+  } else {
     std::fprintf(stderr, "%s: cannot save a screenshot: %s\n", program.c_str(), error.c_str());
+    show_message(screenshot_failed_message());
+  }
   pacer.skip(pacer.clock().now() - start);
 }
 
@@ -314,7 +358,25 @@ void WindowMachine::Impl::service(HostTime t) {
 
 void WindowMachine::Impl::handle_events() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle_event(e, strict_keys, state, handlers);
+  while (SDL_PollEvent(&e)) {
+    // A controller's buttons and stick are typed keys, as the keyboard's are.
+    pad_codes.clear();
+    if (gamepads.handle(e, strict_keys, pad_codes)) {
+      for (std::uint8_t c : pad_codes) m.push_key(c);
+      continue;
+    }
+    if (e.type == SDL_KEYDOWN) {
+      int percent = volume_percent;
+      if (volume_key(e.key.keysym, percent)) {
+        change_volume(percent);
+        continue;
+      }
+    }
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      follow_window(memory, window);
+    handle_event(e, strict_keys, state, handlers);
+  }
 }
 
 void WindowMachine::Impl::command(WindowKey key) {
@@ -328,6 +390,7 @@ void WindowMachine::Impl::command(WindowKey key) {
 
 void WindowMachine::Impl::toggle_fullscreen() {
   fullscreen->set(!fullscreen->on());
+  follow_window(memory, window);
   state.redraw = true;
 }
 
@@ -345,7 +408,7 @@ void WindowMachine::Impl::present_if_due(HostTime t) {
 void WindowMachine::Impl::draw() {
   if (state.redraw) presenter->invalidate();
   state.redraw = false;
-  presenter->present(m.screen(), m.palette());
+  presenter->present(m.screen(), m.palette(), &overlay, &m.font(), pacer.clock().now());
   last_frame = pacer.clock().now();
 }
 
@@ -381,6 +444,11 @@ WindowPlace WindowMachine::place() const {
   p.h = r.h;
   p.fullscreen = is_fullscreen();
   return p;
+}
+
+std::string WindowMachine::message() const {
+  Impl& w = *impl_;
+  return w.overlay.wants_frame(w.pacer.clock().now()) ? w.overlay.text() : std::string();
 }
 
 std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {

@@ -32,6 +32,8 @@ class WindowMachine : public Machine {
   bool sound_audible() const;
   // The window's place and size (in window units) out of fullscreen, and whether it is in it.
   WindowPlace place() const;
+  // The message shown over the picture (a screenshot saved, the sound, the volume), or "".
+  std::string message() const;
   // The window's pixels as shown, 0xRRGGBB row by row, with their size.
   std::vector<std::uint32_t> shown_pixels(int& w, int& h) const;
 

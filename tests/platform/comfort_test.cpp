@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -160,10 +161,10 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
   } cases[] = {{true, 1200}, {false, 1000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.aspect ? "4:3" : "square");
-    const std::string dir = temp_path(c.aspect ? "f12-aspect" : "f12-square");
-    InDirectory in(dir);
+    const std::string dir = temp_path(c.aspect ? "f12-aspect" : "f12-square/made/here");
     Options o = fast_options();
     o.no_aspect = !c.aspect;
+    o.screenshot_dir = dir;  // made when missing
     TestWindow w(o, {}, "game");
     w.vram(0) = 0x40;
     w.set_palette(1);
@@ -179,10 +180,13 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
     ASSERT_EQ(shots.size(), 2u);
     for (const std::string& name : shots) {
       EXPECT_TRUE(is_screenshot_name(name)) << name;
-      EXPECT_NE(err.find("game: screenshot saved as " + name + "\n"), std::string::npos) << err;
+      EXPECT_NE(err.find("game: screenshot saved as " + dir + "/" + name + "\n"), std::string::npos)
+          << err;
     }
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
-    Png png = read_png(shots[0]);
+    const std::string message = w.message();  // the last one saved
+    EXPECT_TRUE(message == "Saved " + shots[0] || message == "Saved " + shots[1]) << message;
+    Png png = read_png(dir + "/" + shots[0]);
     EXPECT_EQ(png.w, 1600);
     EXPECT_EQ(png.h, c.h);
     EXPECT_EQ(png.at(4, 4), 0x00AAAAu);
@@ -191,19 +195,38 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
 }
 
 TEST_F(WindowTest, F12WhereNothingCanBeWrittenSaysSoOnOneLine) {
-  // The current directory is gone: not even root can make a file in it.
-  const std::string dir = temp_path("gone");
-  InDirectory in(dir);
-  fs::remove(dir);
-  TestWindow w(fast_options(), {}, "title");
-  testing::internal::CaptureStderr();
-  push_events({key_down(SDLK_F12, SDL_SCANCODE_F12)});
-  for (int i = 0; i < 20; ++i) w.charge(100 * MS);  // past a sync point
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("title: cannot save a screenshot: coilrunner-", 0), 0u) << err;
-  EXPECT_NE(err.find(".png: No such file or directory\n"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-  EXPECT_FALSE(w.key_waiting());
+  std::ofstream(temp_path("f12-file")) << "in the way\n";
+  struct Case {
+    const char* name;
+    std::string dir;    // --screenshot-dir
+    std::string cwd;    // the current directory, removed once entered; "" to stay
+    std::string error;  // what the line ends with
+  } cases[] = {
+      // A file is in the way: the folder cannot be made.
+      {"no folder", temp_path("f12-file/pictures"), "", "f12-file/pictures: Not a directory\n"},
+      // The folder is gone from under the window: not even root can make a file in it.
+      {"no file", ".", temp_path("f12-gone"), ".png: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<InDirectory> in;
+    if (!c.cwd.empty()) {
+      in.emplace(c.cwd);
+      fs::remove(c.cwd);
+    }
+    Options o = fast_options();
+    o.screenshot_dir = c.dir;
+    TestWindow w(o, {}, "title");
+    testing::internal::CaptureStderr();
+    push_events({key_down(SDLK_F12, SDL_SCANCODE_F12)});
+    for (int i = 0; i < 20; ++i) w.charge(100 * MS);  // past a sync point
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("title: cannot save a screenshot: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(w.message(), "Screenshot not saved");
+    EXPECT_FALSE(w.key_waiting());
+  }
 }
 
 // What SDL's disk audio driver wrote: everything the device played.

@@ -50,36 +50,6 @@ TEST(Gamepad, TheStickSteersOutsideItsDeadZone) {
     EXPECT_EQ(stick_direction(c.x, c.y, c.held), c.expected) << c.x << " " << c.y << " " << c.held;
 }
 
-// A controller plugged in through SDL's virtual joystick, with the standard layout: buttons
-// and axes in the order of SDL's controller enumerations.
-struct VirtualPad {
-  VirtualPad() {
-    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                      SDL_CONTROLLER_BUTTON_MAX, 0);
-    if (index >= 0) joystick = SDL_JoystickOpen(index);
-  }
-  ~VirtualPad() { unplug(); }
-  void unplug() {
-    if (joystick) SDL_JoystickClose(joystick);
-    joystick = nullptr;
-    if (index >= 0) SDL_JoystickDetachVirtual(index);
-    index = -1;
-  }
-  void press(SDL_GameControllerButton b) {
-    SDL_JoystickSetVirtualButton(joystick, b, 1);
-    SDL_JoystickUpdate();
-    SDL_JoystickSetVirtualButton(joystick, b, 0);
-    SDL_JoystickUpdate();
-  }
-  void stick(int x, int y) {
-    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
-    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, Sint16(y));
-    SDL_JoystickUpdate();
-  }
-  int index = -1;
-  SDL_Joystick* joystick = nullptr;
-};
-
 // Everything the pending events give.
 std::vector<std::uint8_t> codes_from(Gamepads& pads, bool strict = false) {
   SDL_PumpEvents();

@@ -36,6 +36,13 @@ class WindowTest : public ::testing::Test {
   DummyDrivers drivers_;
 };
 
+// The one window open, whichever it is.
+inline SDL_Window* the_window() {
+  for (Uint32 id = 1; id < 10000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
 struct TestWindow : WindowMachine {
   explicit TestWindow(const Options& o = fast_options(), std::vector<ScriptedKey> keys = {},
                       std::string program = "coilrunner", HostClock& clock = real_host_clock())
@@ -108,6 +115,36 @@ struct LaterEvents {
         }) {}
   ~LaterEvents() { thread.join(); }
   std::thread thread;
+};
+
+// A controller plugged in through SDL's virtual joystick, with the standard layout: buttons
+// and axes in the order of SDL's controller enumerations.
+struct VirtualPad {
+  VirtualPad() {
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index >= 0) joystick = SDL_JoystickOpen(index);
+  }
+  ~VirtualPad() { unplug(); }
+  void unplug() {
+    if (joystick) SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    index = -1;
+  }
+  void press(SDL_GameControllerButton b) {
+    SDL_JoystickSetVirtualButton(joystick, b, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(joystick, b, 0);
+    SDL_JoystickUpdate();
+  }
+  void stick(int x, int y) {
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, Sint16(y));
+    SDL_JoystickUpdate();
+  }
+  int index = -1;
+  SDL_Joystick* joystick = nullptr;
 };
 
 // What SDL's disk audio driver wrote: the device's float samples.

@@ -657,3 +657,41 @@ TEST(WindowStart, WithoutADisplayOneClearLineBeforeAnythingElse) {
     EXPECT_EQ(read_text_file(err), c.line);
   }
 }
+
+TEST(BareXServer, ADisplayGoneUnderTheWindowFinishesTheRunWithStatusOne) {
+  if (run_command("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  struct Case {
+    const char* name;
+    bool server_ends;  // else another client destroys the window
+  } cases[] = {{"the server ends", true}, {"the window is destroyed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BareXServer x;
+    if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+    const std::string keys =
+        temp_path(std::string("lost-") + (c.server_ends ? "server" : "window"));
+    const std::string rc = keys + ".rc", err = keys + ".err";
+    const std::string env = "DISPLAY=" + x.display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
+    ASSERT_EQ(run_command("(" + env + "'" + COIL_GAME_EXE + "' --no-config --record '" + keys +
+                          "' 2>'" + err + "'; echo $? >'" + rc + "') >/dev/null &"),
+              0);
+    // Once the window is there, it is taken away.
+    ASSERT_EQ(run_command("DISPLAY=" + x.display +
+                          " timeout 20 xdotool search --sync --name Coilrunner >/dev/null"),
+              0);
+    if (c.server_ends) {
+      kill(x.pid, SIGTERM);
+      waitpid(x.pid, nullptr, 0);
+      x.pid = -1;
+    } else {
+      ASSERT_EQ(run_command("DISPLAY=" + x.display +
+                            " xdotool search --name Coilrunner windowclose >/dev/null 2>&1"),
+                0);
+    }
+    for (int i = 0; i < 200 && read_text_file(rc).empty(); ++i) usleep(50'000);
+    EXPECT_EQ(read_text_file(rc), "1\n");
+    EXPECT_EQ(read_text_file(err), "game: the display went away\n");
+    const std::string recorded = read_text_file(keys);
+    EXPECT_NE(recorded.find("\n# end "), std::string::npos) << recorded;
+  }
+}
