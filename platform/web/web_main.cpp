@@ -19,7 +19,6 @@
 #include "platform/run.h"
 #include "platform/trace_digest.h"
 #include "platform/trace_writer.h"
-#include "platform/video/video_writer.h"
 #include "platform/web/high_score_store.h"
 #include "platform/web/web_machine.h"
 #include "title/title.h"
@@ -146,9 +145,6 @@ HeadlessRun run_headless(const std::string& program, Options o, const HeadlessRu
 
 // Title starts the game beside it; in the page that is the same page.
 std::string own_directory(const char*, const char*) { return "."; }
-
-// The page writes no video: --video is refused like any file it cannot make.
-bool video_format_known(const std::string&) { return false; }
 
 int main(int argc, char** argv) {
   std::string program = argc > 0 && std::string(argv[0]) == "game" ? "game" : "title";
