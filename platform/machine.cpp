@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/key_script.h"
 #include "platform/wav_writer.h"
@@ -122,4 +123,13 @@ void Machine::run_clock_hooks() {
     if (h.at_ns != NEVER && now_ >= h.at_ns) h.at_ns = h.hook(now_);
     next_hook_ = std::min(next_hook_, h.at_ns);
   }
+}
+
+// The firmware's tick counter: ticks since midnight, 1 193 182 / 65 536 a second.
+std::uint16_t real_clock_ticks() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  return std::uint16_t(double(seconds) * 1193182.0 / 65536.0);
 }

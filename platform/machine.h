@@ -213,3 +213,7 @@ class Machine {
   bool plays_sound_ = false;
   std::vector<ToneEvent>* tone_log_ = nullptr;
 };
+
+// The host's time of day as the firmware's tick counter would read it: the seed when none is
+// given; the game itself never reads the host's clock.
+std::uint16_t real_clock_ticks();

@@ -27,15 +27,6 @@
 
 namespace {
 
-// The firmware's tick counter: ticks since midnight, 1 193 182 / 65 536 a second.
-std::uint16_t real_clock_ticks() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return std::uint16_t(double(seconds) * 1193182.0 / 65536.0);
-}
-
 // A recording ends with "# end SECONDS", the emulated time its run ended at.
 constexpr std::string_view END_COMMENT = "# end ";
 

@@ -36,15 +36,6 @@ EM_JS(void, page_report, (const std::uint8_t* screen, const char* digest, int st
       { CoilPage.report(screen, UTF8ToString(digest), status); });
 EM_JS(void, page_fail, (const char* message), { CoilPage.fail(UTF8ToString(message)); });
 
-// The firmware's tick counter: ticks since midnight, 1 193 182 / 65 536 a second.
-std::uint16_t real_clock_ticks() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return std::uint16_t(double(seconds) * 1193182.0 / 65536.0);
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "coilrunner: %s\n", message.c_str());
   page_fail(message.c_str());
