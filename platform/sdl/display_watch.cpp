@@ -15,7 +15,9 @@ XErrorHandler g_previous = nullptr;
 int on_io_error(Display*) { display_lost(); }
 
 int on_error(Display* display, XErrorEvent* e) {
-  if (e->error_code == BadWindow && g_window != 0 && e->resourceid == g_window) display_lost();
+  // Our window gone: as a window, or as the drawable the picture is put into.
+  const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+  if (gone && g_window != 0 && e->resourceid == g_window) display_lost();
   return g_previous ? g_previous(display, e) : 0;
 }
 

@@ -543,6 +543,13 @@ namespace {
 // An X server of its own, without a window manager, for as long as the test runs.
 struct BareXServer {
   BareXServer() {
+    // Servers started at once may race for a display number; one that lost is started again.
+    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
+      start();
+      if (!display.empty() && !answers()) stop();
+    }
+  }
+  void start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
@@ -561,12 +568,29 @@ struct BareXServer {
     close(fds[0]);
     if (n > 0) display = ":" + std::string(buf, std::size_t(n - (buf[n - 1] == '\n')));
   }
-  ~BareXServer() {
+  // Whether our own server is the one that answers on the display: a server that lost the
+  // race ends soon after, while another test's server may still answer there for a while.
+  bool answers() {
+    for (int i = 0; i < 20; ++i) {
+      if (run_command("xwininfo -root -display " + display + " >/dev/null 2>&1") == 0) {
+        usleep(100'000);
+        if (waitpid(pid, nullptr, WNOHANG) == 0) return true;
+        pid = -1;  // it has ended and been waited for
+        return false;
+      }
+      usleep(50'000);
+    }
+    return false;
+  }
+  void stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
+    display.clear();
   }
+  ~BareXServer() { stop(); }
   pid_t pid = -1;
   std::string display;
 };
