@@ -34,15 +34,20 @@ int main(int argc, char** argv) {
     std::optional<HighScores> recorded;
     if (ctx.script_comments) recorded = recorded_high_scores(*ctx.script_comments, "game");
     std::string path = scores_file(ctx.options, user_dirs());
-    if (recorded && ctx.options.scores.empty()) path.clear();
+    if (recorded && ctx.options.scores.empty() && !ctx.resumed) path.clear();
     ScoreFile scores(path, "game");
-    if (!path.empty())
+    if (ctx.resumed)
+      scores.resume_from(recorded ? &*recorded : nullptr,
+                         [&m = ctx.machine] { return m.replaying(); });
+    else if (!path.empty())
       scores.read();
     else if (recorded)
       scores.start_from(*recorded);
-    if (ctx.recorder && scores.starting_table())
-      for (const std::string& line : high_score_comments(*scores.starting_table()))
-        ctx.recorder->comment(line);
+    if (scores.starting_table())
+      for (const std::string& line : high_score_comments(*scores.starting_table())) {
+        if (ctx.recorder) ctx.recorder->comment(line);
+        if (ctx.start_comments) ctx.start_comments->push_back(line);
+      }
     g.score_file = &scores;
     game_main(g);
   });

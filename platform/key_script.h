@@ -69,6 +69,9 @@ class KeyRecorder {
   bool close();
   // Leaves the target as it was.
   void discard() { out_.discard(); }
+  // Writes the recording again from its start.
+  bool can_restart() const { return out_.can_restart(); }
+  void restart() { out_.restart(); }
 
  private:
   void put(const std::string& line);

@@ -85,22 +85,22 @@ std::uint16_t Machine::clock_ticks() const {
 void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
   std::uint64_t length = std::uint64_t(units) * cost::TONE_UNIT;
   if (tone_log_) tone_log_->push_back({now_, divisor, units});
-  if (sound_kept()) speaker_.tone(now_, divisor, length);
-  if (paced_ && plays_sound_) heard_.tone(now_, divisor, length);
+  last_tone_ = {now_, divisor, units};
+  if (speaker_kept()) speaker_.tone(now_, divisor, length);
+  if (separate_heard_ && plays_sound_) heard_.tone(now_, divisor, length);
   charge(length);
 }
 
 void Machine::flush_sound_until(std::uint64_t until_ns) {
-  if (!sound_kept()) return;
   const std::uint64_t until = std::min(until_ns, now_);
-  samples_.clear();
-  speaker_.render(until, samples_);
-  if (wav_ && !samples_.empty()) wav_->write(samples_);
-  if (sound_hook_ && !samples_.empty()) sound_hook_(samples_);
-  if (!paced_) {
-    if (!samples_.empty()) play_samples(samples_);
-    return;
+  if (speaker_kept()) {
+    samples_.clear();
+    speaker_.render(until, samples_);
+    if (wav_ && !samples_.empty()) wav_->write(samples_);
+    if (sound_hook_ && !samples_.empty()) sound_hook_(samples_);
+    if (!separate_heard_ && plays_sound_ && !samples_.empty()) play_samples(samples_);
   }
+  if (!separate_heard_ || !plays_sound_) return;
   heard_samples_.clear();
   heard_.render(until, heard_samples_);
   if (!heard_samples_.empty()) play_samples(heard_samples_);
@@ -108,8 +108,42 @@ void Machine::flush_sound_until(std::uint64_t until_ns) {
 
 void Machine::set_sound_pace(double speed) {
   // The recorded sound stays the emulated machine's; only what is heard is paced.
-  paced_ = speed != 1.0;
-  if (paced_) heard_.set_pace(speed);
+  pace_ = speed;
+  separate_heard_ = speed != 1.0;
+  if (separate_heard_) heard_.set_pace(speed);
+}
+
+void Machine::hear_from_now() {
+  // The speaker's sound up to here was never heard, so it need not have been made.
+  separate_heard_ = true;
+  heard_.start_at(now_, pace_);
+  const std::uint64_t length = std::uint64_t(last_tone_.units) * cost::TONE_UNIT;
+  if (last_tone_.start_ns + length > now_)
+    heard_.tone(last_tone_.start_ns, last_tone_.divisor, length);
+}
+
+void Machine::restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns) {
+  now_ = 0;
+  next_event_ = 0;
+  hooks_.clear();
+  next_hook_ = NEVER;
+  sound_hook_ = nullptr;
+  key_log_.clear();
+  screen_.fill(0);
+  palette_ = 0;
+  key_head_ = key_count_ = 0;
+  pushed_ = 0;
+  set_script(std::move(keys), strict_keys_);
+  mid_charge_ = false;
+  speaker_ = Speaker();
+  last_tone_ = {0, 0, 0};
+  cursor_row = cursor_col = 0;
+  replay_until(live_ns);
+}
+
+void Machine::replay_until(std::uint64_t live_ns) {
+  live_ns_ = live_ns;
+  replay_started();
 }
 
 void Machine::add_clock_hook(std::uint64_t at_ns, ClockHook hook) {

@@ -137,6 +137,16 @@ class Machine {
   // Every key that reached the type-ahead buffer so far, with its time: the run's recording.
   const std::vector<ScriptedKey>& key_log() const { return key_log_; }
 
+  // --- Going back: a load, a rewind, a recording played on (docs/replays.md) ---
+  // The run starts afresh from the program's start: the clock at 0, blank screen memory, an
+  // empty buffer, no sound and no hooks; `keys` are delivered as scripted keys, and up to
+  // `live_ns` the run is a replay.
+  void restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns);
+  // Up to `live_ns` the run replays its keys as fast as the host goes; play goes on from there.
+  void replay_until(std::uint64_t live_ns);
+  bool replaying() const { return now_ < live_ns_; }
+  std::uint64_t live_ns() const { return live_ns_; }
+
  protected:
   // Called when the clock reaches next_event_; the backend delivers keys, paces, presents,
   // checks the stop time, and sets the next event time.
@@ -147,6 +157,10 @@ class Machine {
   virtual void screen_loaded() {}
   // Called with freshly rendered samples (mono, 48 kHz, -1..1).
   virtual void play_samples(const std::vector<float>&) {}
+  // A replay up to live_ns() has begun: a backend in real time goes as fast as it can.
+  virtual void replay_started() {}
+  // Play goes on at the clock's time: what is heard starts here, with the tone sounding now.
+  void hear_from_now();
 
   // Key delivery, the same in every backend: scripted keys enter the buffer when the clock
   // reaches their times, and the run ends at the stop time (--stop-after).
@@ -204,9 +218,16 @@ class Machine {
   std::uint16_t tick_base_ = 0;
   Speaker speaker_;
   std::vector<float> samples_;
-  Speaker heard_;  // the same tones at the real pace, when it is not 1
+  Speaker heard_;  // the same tones at the real pace, when it is not 1, or since a replay
   std::vector<float> heard_samples_;
-  bool paced_ = false;
+  double pace_ = 1.0;
+  bool separate_heard_ = false;
+  // The emulated pace's speaker is needed: for --wav and the video, or for what is heard.
+  bool speaker_kept() const {
+    return (plays_sound_ && !separate_heard_) || wav_ != nullptr || sound_hook_ != nullptr;
+  }
+  ToneEvent last_tone_{0, 0, 0};
+  std::uint64_t live_ns_ = 0;
   Font font_;
   KeyRecorder* recorder_ = nullptr;
   class WavWriter* wav_ = nullptr;

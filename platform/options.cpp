@@ -64,6 +64,8 @@ constexpr OptionDef OPTION_DEFS[] = {
     {"--video-from", "S", "start the video at S seconds of emulated time (default 0)"},
     {"--save", "FILE", "when the run ends, write a save state of it"},
     {"--load", "FILE", "replay a save state to its end, check it, and go on from there"},
+    {"--continue", nullptr, "with --keys: replay the script at once, then play on in the window"},
+    {"--watch", nullptr, "with --continue: replay at the original pace, then play on"},
     {"--scores", "FILE", "keep the high-score table in FILE; 'none': for this run only"},
     {"--screenshot-dir", "DIR", "where F12 saves screenshots (default: Pictures/coilrunner)"},
     {"--no-gamepad", nullptr, "leave game controllers alone"},
@@ -79,6 +81,9 @@ constexpr const char* WINDOW_KEYS_HELP =
     "  F12                 screenshot coilrunner-DATE-TIME.png in the screenshot folder\n"
     "  Ctrl+M              sound output on or off\n"
     "  Ctrl+Up, Ctrl+Down  volume up or down by 10 %\n"
+    "  F5                  save the game so far (a save state in the saves folder)\n"
+    "  F9                  load the newest save state\n"
+    "  F8                  take back the last five seconds (again: five more)\n"
     "A game controller steers as the arrow keys do; Start is Esc, A is Enter.\n";
 
 // Where the options may also come from.
@@ -96,6 +101,7 @@ bool offered(const OptionDef& s, const ProgramInfo& info) {
   if (!std::strcmp(s.name, "--trace")) return info.has_trace;
   if (!std::strcmp(s.name, "--game")) return info.has_game;
   if (!std::strcmp(s.name, "--save") || !std::strcmp(s.name, "--load")) return info.has_trace;
+  if (!std::strcmp(s.name, "--continue") || !std::strcmp(s.name, "--watch")) return info.has_trace;
   return true;
 }
 
@@ -182,6 +188,10 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
       o.no_gamepad = true;
     else if (arg == "--no-config")
       o.no_config = true;
+    else if (arg == "--continue")
+      o.play_on = true;
+    else if (arg == "--watch")
+      o.watch = true;
     else if (arg == "--help")
       o.help = true;
     else if (arg == "--version")
@@ -253,8 +263,13 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
     error = "--load and --keys cannot be used together: a save state is the run's keys";
     return false;
   }
-  if (!o.load.empty() && !o.headless) {
-    error = "--load needs --headless in this version";
+  if (o.play_on && (o.headless || o.keys.empty())) {
+    error = o.headless ? "--continue plays on in the window, not with --headless"
+                       : "--continue needs a key script to replay (--keys FILE)";
+    return false;
+  }
+  if (o.watch && !o.play_on) {
+    error = "--watch goes with --continue";
     return false;
   }
   return true;

@@ -42,6 +42,8 @@ struct Options {
   std::uint64_t video_from_ns = 0;  // the video starts at this emulated time
   std::string save;                 // game only
   std::string load;                 // game only
+  bool play_on = false;             // --continue: the key script replayed, then the player's
+  bool watch = false;               // --continue at the original pace
 };
 
 struct ProgramInfo {

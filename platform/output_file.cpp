@@ -82,6 +82,16 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   return true;
 }
 
+bool OutputFile::restart() {
+  if (!file_) return true;
+  if (temp_.empty()) return false;
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 ||
+      ::ftruncate(::fileno(file_), 0) != 0)
+    note_failure();
+  return error_ == 0;
+}
+
 void OutputFile::note_failure() {
   if (error_ == 0) error_ = errno ? errno : EIO;
 }

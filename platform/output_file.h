@@ -37,6 +37,10 @@ class OutputFile {
   bool finish(std::string& error);
   // Closes and removes the temporary file: the target stays as it was.
   void discard();
+  // Empties the file to write it again from its start (a run gone back to its start): only
+  // a temporary file can be; a device, a pipe or standard output cannot.
+  bool can_restart() const { return !file_ || !temp_.empty(); }
+  bool restart();
 
  private:
   std::FILE* file_ = nullptr;

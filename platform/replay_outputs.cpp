@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -33,13 +35,15 @@ bool ReplayOutputs::read_load(Options& o, KeyScript& script, int& status, std::s
   }
   script.keys = load_->keys;
   script.seed = load_->seed;
+  script.comments = load_->comments;
   if (!o.seed) o.seed = load_->seed;
   if (o.headless && !o.stop_after_ns) o.stop_after_ns = load_->end_ns;
   return true;
 }
 
-void ReplayOutputs::attach_digest(const Options& o, std::unique_ptr<TraceWriter>& trace) {
-  if (o.save.empty() && o.load.empty()) return;
+void ReplayOutputs::attach_digest(const Options& o, bool window_saves,
+                                  std::unique_ptr<TraceWriter>& trace) {
+  if (o.save.empty() && o.load.empty() && !window_saves) return;
   if (!trace) trace = std::make_unique<TraceWriter>("");
   digest_ = std::make_unique<TraceDigest>();
   trace->set_digest(digest_.get());
@@ -61,15 +65,74 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
     check_ = std::make_unique<SaveCheck>(o.load, *load_, *digest_);
     check_->watch(m);
   }
-  if (!o.video.empty()) {
-    video_ = std::make_unique<VideoExport>();
-    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error))
-      return false;
+  return start_video(m, o, error);
+}
+
+bool ReplayOutputs::start_video(Machine& m, const Options& o, std::string& error) {
+  if (o.video.empty()) return true;
+  video_ = std::make_unique<VideoExport>();
+  return video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error);
+}
+
+bool ReplayOutputs::restart(Machine& m, const Options& o, const GoBack& back, std::string& error) {
+  if (digest_) digest_->reset();
+  check_.reset();
+  if (back.save && digest_) {
+    check_ = std::make_unique<SaveCheck>(back.save_path, *back.save, *digest_);
+    // A save that does not match is not loaded: the run goes back to where it was.
+    std::shared_ptr<const GoBack> before = back.before;
+    check_->watch(m, [before](const std::string& why) {
+      if (!before) return;
+      GoBack again = *before;
+      again.message = "Not loaded: see the terminal";
+      std::fprintf(stderr, "%s\n", why.c_str());
+      throw again;
+    });
   }
-  return true;
+  video_.reset();  // what it wrote so far is dropped: the video shows the run as played
+  return start_video(m, o, error);
+}
+
+GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::string>& comments,
+                 std::uint64_t at_ns) {
+  GoBack p;
+  p.seed = seed;
+  p.comments = comments;
+  p.live_ns = at_ns;
+  for (const ScriptedKey& k : m.key_log())
+    if (k.t_ns <= at_ns) p.keys.push_back(k);
+  return p;
+}
+
+std::string ReplayOutputs::save_now(const Machine& m, std::uint16_t seed,
+                                    const std::vector<std::string>& comments,
+                                    const std::string& dir, std::string& log) {
+  std::string error, path;
+  if (!digest_) return "";
+  SaveState s;
+  s.seed = seed;
+  s.end_ns = m.now_ns();
+  s.version = COIL_VERSION;
+  s.trace_sha256 = digest_->hex();
+  s.keys = m.key_log();
+  s.comments = comments;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = dir + ": " + ec.message();
+  } else if (write_save_into(dir, local, save_state_text(s), path, error)) {
+    log = "saved the game as " + path;
+    return "Saved " + std::filesystem::path(path).filename().string();
+  }
+  log = "cannot save the game: " + error;
+  return "Not saved: see the terminal";
 }
 
 void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
+                           const std::vector<std::string>& comments,
                            std::vector<std::string>& errors) {
   std::string error;
   if (video_ && !video_->finish(error)) errors.push_back(error);
@@ -81,6 +144,7 @@ void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
     s.version = COIL_VERSION;
     s.trace_sha256 = digest_->hex();
     s.keys = m.key_log();
+    s.comments = comments;
     if (!write_whole_file(save_temp_, save_state_text(s), error) ||
         !move_into_place(save_temp_, o.save, error))
       errors.push_back("cannot write " + o.save + ": " + error);

@@ -15,6 +15,25 @@
 #include "platform/trace_writer.h"
 #include "platform/video/video_export.h"
 
+// Thrown out of a window run that goes back (F9 loads a save, F8 rewinds): the program starts
+// again from its start, replays `keys` up to `live_ns` as fast as the host goes, and play goes
+// on from there.
+struct GoBack {
+  std::uint16_t seed = 0;
+  std::vector<ScriptedKey> keys;
+  std::uint64_t live_ns = 0;
+  std::vector<std::string> comments;  // what the run starts from besides its seed
+  std::optional<SaveState> save;      // a save loaded: checked where its replay ends
+  std::string save_path;
+  // Where the run was before a load: it goes back there if the save does not match.
+  std::shared_ptr<const GoBack> before;
+  std::string message;  // shown when play goes on
+};
+
+// The run up to the clock's time, as a point to go back to: its keys up to `at_ns`.
+GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::string>& comments,
+                 std::uint64_t at_ns);
+
 class ReplayOutputs {
  public:
   // --load: the save's keys and seed become the run's key script, and headless the run stops
@@ -22,18 +41,32 @@ class ReplayOutputs {
   bool read_load(Options& o, KeyScript& script, int& status, std::string& error);
   // --save and --load need the trace's digest: makes a trace writer without a file when the
   // run has none, and feeds the digest from it.
-  void attach_digest(const Options& o, std::unique_ptr<TraceWriter>& trace);
+  // In the window the game keeps the digest always, for F5.
+  void attach_digest(const Options& o, bool window_saves, std::unique_ptr<TraceWriter>& trace);
+  // The save state that --load named, if any.
+  const std::optional<SaveState>& loading() const { return load_; }
   // With the machine made: starts the video and the load's check. False with why.
   bool start(Machine& m, const Options& o, std::string& error);
   // When the run is over: the video finished, the load checked, the save written. Every
   // failure is one line in `errors`; a failed load's check gives status 1.
-  void finish(Machine& m, const Options& o, std::uint16_t seed, std::vector<std::string>& errors);
+  void finish(Machine& m, const Options& o, std::uint16_t seed,
+              const std::vector<std::string>& comments, std::vector<std::string>& errors);
+
+  // F5: the run so far as a save state, written into `dir`; the message to show. The line for
+  // standard error goes into `log`.
+  std::string save_now(const Machine& m, std::uint16_t seed,
+                       const std::vector<std::string>& comments, const std::string& dir,
+                       std::string& log);
+  // The run restarted from the program's start towards `back`: the digest afresh, the video
+  // again, and a loaded save's check. False with why.
+  bool restart(Machine& m, const Options& o, const GoBack& back, std::string& error);
 
  private:
   std::optional<SaveState> load_;
   std::unique_ptr<TraceDigest> digest_;
   std::unique_ptr<SaveCheck> check_;
   std::unique_ptr<VideoExport> video_;
+  bool start_video(Machine& m, const Options& o, std::string& error);
   std::string save_temp_;  // --save: claimed when the run starts, renamed into place at its end
 
  public:

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/handover.h"
 #include "platform/headless/headless_machine.h"
@@ -29,6 +30,8 @@ namespace {
 
 // A recording ends with "# end SECONDS", the emulated time its run ended at.
 constexpr std::string_view END_COMMENT = "# end ";
+// F8 takes back this much emulated time.
+constexpr std::uint64_t REWIND_NS = 5'000'000'000;
 
 }  // namespace
 
@@ -110,6 +113,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     // A recording replayed headless ends where the recorded run ended.
     if (options.headless && !options.stop_after_ns) options.stop_after_ns = script.end_ns;
   }
+  // --continue: the player takes over where the recording ends.
+  std::uint64_t play_on_ns =
+      script.end_ns.value_or(script.keys.empty() ? 0 : script.keys.back().t_ns);
+  if (replays.loading()) play_on_ns = replays.loading()->end_ns;
   std::uint16_t seed = options.seed  ? *options.seed
                        : script.seed ? *script.seed
                                      : real_clock_ticks();
@@ -151,11 +158,13 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     discard_all();
     return fail(1, error);
   }
-  if (recorder) {
+  auto recording_header = [&] {
+    if (!recorder) return;
     recorder->comment("Coilrunner " + me + " key recording; replay with --keys");
     recorder->comment("seed " + std::to_string(seed));
-  }
-  replays.attach_digest(options, trace);
+  };
+  recording_header();
+  replays.attach_digest(options, !options.headless && info.has_trace, trace);
 
   // Started by title: its window's place, and its picture until the game clears the screen.
   std::optional<Handover> handed = take_handover();
@@ -188,6 +197,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     return fail(1, error);
   }
 
+  std::vector<std::string> start_comments;  // what the program says it started from
+
   // The run is over, whichever way: write what was asked for. False if anything was lost.
   bool finished = false;
   auto finish_outputs = [&] {
@@ -217,7 +228,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       check(out->finish(why), why);
     }
     std::vector<std::string> replay_errors;
-    replays.finish(*machine, options, seed, replay_errors);
+    replays.finish(*machine, options, seed, start_comments, replay_errors);
     for (const std::string& e : replay_errors) check(false, e);
     return ok;
   };
@@ -229,13 +240,105 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
   int status = 0;
   std::unique_ptr<StartProgram> next;
+  auto* window = dynamic_cast<WindowMachine*>(machine.get());
+  auto say = [&](const std::string& line, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", me.c_str(), printable(line).c_str());
+    window->show_message(message);
+  };
+  // F5 saves, F9 loads the newest save, F8 takes back five seconds; the last two go back by
+  // throwing GoBack.
+  auto replay_key = [&](WindowKey key) {
+    const std::string dir = saves_path(dirs);
+    if (key == WindowKey::save) {
+      if (!info.has_trace) return;
+      std::string line;
+      std::string message = replays.save_now(*machine, seed, start_comments, dir, line);
+      say(line, message);
+      return;
+    }
+    if (key == WindowKey::load && !info.has_trace) return;
+    if ((recorder && !recorder->can_restart()) || (trace && !trace->can_restart()) ||
+        (wav && !wav->can_restart())) {
+      say("cannot go back: an output goes to standard output, a pipe or a device, where it "
+          "cannot be written again",
+          "Cannot go back while writing a stream");
+      return;
+    }
+    const std::uint64_t now = machine->now_ns();
+    if (key == WindowKey::rewind) {
+      GoBack back =
+          run_point(*machine, seed, start_comments, now > REWIND_NS ? now - REWIND_NS : 0);
+      back.message = "Back to " + std::to_string(back.live_ns / 1'000'000'000) + " s";
+      throw back;
+    }
+    const std::string path = newest_save(dir);
+    if (path.empty()) {
+      window->show_message("No save to load");
+      return;
+    }
+    std::string text, reason;
+    std::optional<SaveState> save;
+    if (read_small_file(path, text, reason, MAX_KEY_SCRIPT_BYTES) == ReadResult::ok)
+      save = parse_save_state(text, reason);
+    else if (reason.empty())
+      reason = std::strerror(ENOENT);
+    if (!save) {
+      say("cannot load " + path + ": " + reason, "Not loaded: see the terminal");
+      return;
+    }
+    GoBack back;
+    back.seed = save->seed;
+    back.keys = save->keys;
+    back.live_ns = save->end_ns;
+    back.comments = save->comments;
+    back.save = std::move(save);
+    back.save_path = path;
+    back.before = std::make_shared<GoBack>(run_point(*machine, seed, start_comments, now));
+    back.message = "Loaded " + std::filesystem::path(path).filename().string();
+    throw back;
+  };
   RunContext ctx{*machine, options, trace.get(), argv[0], &script.comments, recorder.get()};
-  try {
-    body(ctx);
-  } catch (const RunEnded& end) {
-    status = end.status;
-  } catch (const StartProgram& start) {
-    next = std::make_unique<StartProgram>(start);
+  ctx.start_comments = &start_comments;
+  if (window) {
+    window->set_watch(options.watch);
+    window->set_replay_keys([&](WindowKey key) { replay_key(key); });
+    if (replays.loading() || options.play_on) {
+      ctx.resumed = true;
+      machine->replay_until(play_on_ns);
+    }
+  }
+  // Going back (F9, F8): every output is written again from its start, and the program starts
+  // again; false when an output cannot be.
+  std::vector<std::string> resumed_comments;
+  auto restart = [&](const GoBack& back) {
+    seed = back.seed;
+    if (recorder) recorder->restart();
+    recording_header();
+    if (trace) trace->restart();
+    if (wav) wav->restart();
+    machine->restart(back.keys, back.live_ns);
+    if (handed) machine->load_screen(handed->screen, handed->palette);
+    machine->set_tick_base(seed);
+    resumed_comments = back.comments;
+    ctx.script_comments = &resumed_comments;
+    ctx.resumed = true;
+    start_comments.clear();
+    if (!back.message.empty()) window->show_message(back.message);
+    return replays.restart(*machine, options, back, error);
+  };
+  while (true) {
+    try {
+      body(ctx);
+    } catch (const RunEnded& end) {
+      status = end.status;
+    } catch (const StartProgram& start) {
+      next = std::make_unique<StartProgram>(start);
+    } catch (const GoBack& back) {
+      if (restart(back)) continue;
+      fail(1, error);
+      status = 1;
+    }
+    break;
   }
   bool ok = finish_outputs();
   set_display_lost_finish({});
@@ -246,7 +349,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     Handover h;
     h.screen = machine->screen();
     h.palette = machine->palette();
-    if (auto* window = dynamic_cast<WindowMachine*>(machine.get())) {
+    if (window) {
       WindowPlace p = window->place();
       h.x = p.x.value_or(0);
       h.y = p.y.value_or(0);

@@ -20,6 +20,12 @@ struct RunContext {
   const char* argv0;
   const std::vector<std::string>* script_comments = nullptr;  // of --keys
   KeyRecorder* recorder = nullptr;                            // null unless --record
+  // The program adds what it started from besides the seed (the high-score table), as
+  // comment lines: saves keep them, and a run that goes back starts from them again.
+  std::vector<std::string>* start_comments = nullptr;
+  // The run goes on in the window from a replayed moment (--load, --continue, F9, F8): it
+  // starts from script_comments, and keeps the player's files as a live run does.
+  bool resumed = false;
 };
 
 // Thrown by a program that hands over to another one (title starting game): the run's outputs

@@ -20,6 +20,8 @@ static_assert(2 * SHA256_DIGEST_SIZE == TraceDigest::HEX_DIGITS);
 TraceDigest::TraceDigest() : state_(std::make_unique<State>()) { sha256_init(&state_->ctx); }
 TraceDigest::~TraceDigest() = default;
 
+void TraceDigest::reset() { sha256_init(&state_->ctx); }
+
 void TraceDigest::add(std::string_view line) {
   sha256_update(&state_->ctx, line.size(), reinterpret_cast<const std::uint8_t*>(line.data()));
   sha256_update(&state_->ctx, 1, reinterpret_cast<const std::uint8_t*>("\n"));
@@ -42,12 +44,24 @@ std::string save_state_text(const SaveState& s) {
   std::string out = "# Coilrunner game save state; load with --load, or replay with --keys\n";
   out += "# seed " + std::to_string(s.seed) + "\n";
   out += "# version " + s.version + "\n";
+  for (const std::string& c : s.comments) out += "# " + c + "\n";
   for (const ScriptedKey& k : s.keys)
     out += format_seconds(k.t_ns) + " " + key_name(std::uint8_t(k.key)) + "\n";
   out += "# end " + format_seconds(s.end_ns) + "\n";
   out += "# trace-sha256 " + s.trace_sha256 + "\n";
   return out;
 }
+
+namespace {
+
+// The comment lines a save state writes of its own; the others are the run's.
+bool is_save_field(std::string_view comment) {
+  for (std::string_view field : {"Coilrunner ", "seed ", "version ", "end ", "trace-sha256 "})
+    if (comment.substr(0, field.size()) == field) return true;
+  return false;
+}
+
+}  // namespace
 
 std::optional<SaveState> parse_save_state(std::string_view text, std::string& error) {
   auto script = parse_key_script(text, error);
@@ -65,6 +79,8 @@ std::optional<SaveState> parse_save_state(std::string_view text, std::string& er
   s.end_ns = *script->end_ns;
   s.version = script->version;
   s.trace_sha256 = script->trace_sha256;
+  for (const std::string& c : script->comments)
+    if (!is_save_field(c)) s.comments.push_back(c);
   for (const ScriptedKey& k : script->keys) {
     if (k.t_ns > s.end_ns) {
       error = "a key after the save's end";
@@ -158,10 +174,13 @@ std::string newest_save(const std::string& dir) {
 SaveCheck::SaveCheck(std::string path, SaveState save, const TraceDigest& digest)
     : path_(std::move(path)), save_(std::move(save)), digest_(digest) {}
 
-void SaveCheck::watch(Machine& m) {
-  m.add_clock_hook(save_.end_ns, [this](std::uint64_t now) {
+void SaveCheck::watch(Machine& m, std::function<void(const std::string&)> failed) {
+  m.add_clock_hook(save_.end_ns, [this, failed](std::uint64_t now) {
     check(now);
-    if (!failure_.empty()) throw RunEnded{1};
+    if (!failure_.empty()) {
+      if (failed) failed(failure_);
+      throw RunEnded{1};
+    }
     return Machine::NEVER;
   });
 }

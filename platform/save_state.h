@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct SaveState {
   std::string version;
   std::string trace_sha256;
   std::vector<ScriptedKey> keys;  // codes as they reached the buffer
+  // What the run started from besides its seed (the high-score table), as comment lines.
+  std::vector<std::string> comments;
 };
 
 // The save state as a key script.
@@ -46,7 +49,9 @@ std::string newest_save(const std::string& dir);
 class SaveCheck {
  public:
   SaveCheck(std::string path, SaveState save, const TraceDigest& digest);
-  void watch(Machine& m);
+  // `failed` is called with the reason when the replay does not match; it throws. Without it
+  // the run ends with status 1.
+  void watch(Machine& m, std::function<void(const std::string&)> failed = {});
   // Looks at the run at `now_ns`, its end, if the clock hook has not yet: whether the run
   // reached the save and matched it; `error` says why not.
   bool passed(std::uint64_t now_ns, std::string& error);

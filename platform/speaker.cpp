@@ -23,6 +23,13 @@ void Speaker::set_pace(double speed) {
   slice_ns_ = 1e9 * speed / RATE;
 }
 
+void Speaker::start_at(std::uint64_t ns, double speed) {
+  *this = Speaker();
+  pace_ns_ = t_ = double(ns);
+  pace_ = speed;
+  slice_ns_ = 1e9 * speed / RATE;
+}
+
 double Speaker::next_event() const {
   if (on_) return std::min(next_flip_, tones_.front().end);
   if (!tones_.empty()) return std::max(tones_.front().start, t_);

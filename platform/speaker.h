@@ -25,6 +25,11 @@ class Speaker {
   // no resampling. 1 (the default) is the original's pace.
   void set_pace(double speed);
 
+  // A fresh speaker whose first sample starts at `ns` of emulated time, at `speed`'s pace: the
+  // sound heard when play goes on from a replayed moment. A tone given that started earlier
+  // sounds from `ns` on.
+  void start_at(std::uint64_t ns, double speed);
+
   // Appends every whole sample that ends at or before `until_ns` (values in -1..1).
   void render(std::uint64_t until_ns, std::vector<float>& out);
 

@@ -19,6 +19,8 @@ class TraceDigest {
   TraceDigest(const TraceDigest&) = delete;
   TraceDigest& operator=(const TraceDigest&) = delete;
   void add(std::string_view line);
+  // Starts again with nothing added.
+  void reset();
   // The digest of what was added so far, in hexadecimal; adding may go on.
   std::string hex() const;
 

@@ -25,6 +25,12 @@ class TraceWriter {
   bool close();
   // Leaves the target as it was.
   void discard() { out_.discard(); }
+  // Writes the trace again from its start.
+  bool can_restart() const { return out_.can_restart(); }
+  void restart() {
+    out_.restart();
+    next_.clear();
+  }
   // Every line also goes into `digest` when set.
   void set_digest(TraceDigest* digest) { digest_ = digest; }
 

@@ -105,6 +105,7 @@ std::string high_scores_path(const UserDirs& d) {
 std::string window_state_path(const UserDirs& d) {
   return under(d.state_home, "/coilrunner/window");
 }
+std::string saves_path(const UserDirs& d) { return under(d.state_home, "/coilrunner/saves"); }
 
 std::string scores_file(const Options& o, const UserDirs& dirs) {
   if (o.scores == "none") return "";

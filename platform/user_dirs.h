@@ -33,6 +33,7 @@ std::string pictures_dir_from(std::string_view user_dirs_text, const std::string
 std::string settings_path(const UserDirs& dirs);      // coilrunner/coilrunner.conf in the config
 std::string high_scores_path(const UserDirs& dirs);   // coilrunner/high-scores in the state
 std::string window_state_path(const UserDirs& dirs);  // coilrunner/window in the state
+std::string saves_path(const UserDirs& dirs);         // coilrunner/saves in the state (F5, F9)
 
 // The high-score file a run uses, or "" for a table kept in memory only: --scores FILE, none
 // with --scores none, and without the option the default file in a window but none headless.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class ScoreFile {
   void restore(HighScores& table) const;
   // Starts from `table` instead of a file's (a replay's recorded table); nothing is written.
   void start_from(const HighScores& table);
+  // A game that goes on from a replayed moment starts from the table its run started from
+  // (none: a fresh one). While `replaying` says so nothing is written; afterwards the file is
+  // written only while it still holds the table the game had, so nothing in it is lost.
+  void resume_from(const HighScores* table, std::function<bool()> replaying);
   // Writes `table`, replacing the file whole; false when it could not (said once).
   bool write(const HighScores& table);
   bool usable() const { return usable_; }
@@ -60,6 +65,10 @@ class ScoreFile {
   bool have_table_ = false;
   bool write_failed_ = false;
   HighScores table_;
+  std::function<bool()> replaying_;
+  bool guarded_ = false;
+  std::optional<std::string> expected_;  // the file's table as the game last had it; none: no file
+  bool holds_expected() const;
 };
 
 // A recording keeps the table its game started from, so that the replay starts from it too:

@@ -55,6 +55,9 @@ WindowKey window_key(const SDL_Keysym& key) {
   if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT))
     return WindowKey::fullscreen;
   if (key.sym == SDLK_F12) return WindowKey::screenshot;
+  if (key.sym == SDLK_F5) return WindowKey::save;
+  if (key.sym == SDLK_F9) return WindowKey::load;
+  if (key.sym == SDLK_F8) return WindowKey::rewind;
   // Ctrl+M would otherwise type 13, the game's Enter.
   if (key.sym == SDLK_m && ctrl_only(key.mod)) return WindowKey::mute;
   return WindowKey::none;

@@ -10,8 +10,9 @@
 #include <vector>
 
 // Keys the window keeps for itself; they never reach the program. F11 and Alt+Enter switch
-// between window and fullscreen, F12 takes a screenshot, Ctrl+M switches the sound output.
-enum class WindowKey { none, fullscreen, screenshot, mute };
+// between window and fullscreen, F12 takes a screenshot, Ctrl+M switches the sound output,
+// F5 saves the run, F9 loads the newest save, F8 takes back five seconds.
+enum class WindowKey { none, fullscreen, screenshot, mute, save, load, rewind };
 WindowKey window_key(const SDL_Keysym& key);
 
 // The code a key press gives, or -1 when it gives none: lone modifiers and lock keys, the

@@ -35,6 +35,8 @@ constexpr HostDuration IDLE_WAKE = milliseconds(100);
 constexpr HostDuration AUDIO_WAKE = milliseconds(16);
 // However far behind, a frame is shown at least this often.
 constexpr HostDuration MAX_DROP = milliseconds(100);
+// While a replay runs ahead, sound for --wav and the video is handed on this often (emulated).
+constexpr std::uint64_t REPLAY_FLUSH_NS = 20'000'000;
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -135,7 +137,13 @@ struct WindowMachine::Impl {
 
   void feed_audio(HostTime t);
   // The device plays while the sound is on and the program runs.
-  void update_audio() { audio.set_running(!muted && active()); }
+  void update_audio() { audio.set_running(!muted && active() && !fast); }
+
+  // A replay running ahead to the moment play goes on from (a load, a rewind, --continue).
+  void start_fast();
+  void run_fast();
+  void wait_fast();
+  void go_live();
 
   // Declared first, so that it goes last: SDL ends once no part of it is in use.
   struct EndSdl {
@@ -170,6 +178,11 @@ struct WindowMachine::Impl {
   int volume_percent;
   AudioOut audio;
   bool muted;
+
+  std::function<void(WindowKey)> replay_keys;
+  bool watch = false;
+  bool fast = false;
+  std::uint64_t next_flush = 0;
 };
 
 WindowMachine::Impl::~Impl() {
@@ -235,7 +248,10 @@ void WindowMachine::Impl::open(const Options& o) {
   if (!o.no_gamepad) gamepads.open();
   SDL_StartTextInput();
 
-  handlers.key = [this](std::uint8_t code) { m.push_key(code); };
+  // While a recording plays towards the point where the player takes over, the player waits.
+  handlers.key = [this](std::uint8_t code) {
+    if (!m.replaying()) m.push_key(code);
+  };
   handlers.command = [this](WindowKey key) { command(key); };
 
   // The speaker's timeline is kept even while no sound is heard, so that Ctrl+M can bring the
@@ -362,7 +378,7 @@ void WindowMachine::Impl::handle_events() {
     // A controller's buttons and stick are typed keys, as the keyboard's are.
     pad_codes.clear();
     if (gamepads.handle(e, strict_keys, pad_codes)) {
-      for (std::uint8_t c : pad_codes) m.push_key(c);
+      for (std::uint8_t c : pad_codes) handlers.key(c);
       continue;
     }
     if (e.type == SDL_KEYDOWN) {
@@ -384,6 +400,11 @@ void WindowMachine::Impl::command(WindowKey key) {
     case WindowKey::fullscreen: toggle_fullscreen(); break;
     case WindowKey::screenshot: take_screenshot(); break;
     case WindowKey::mute: toggle_mute(); break;
+    case WindowKey::save:
+    case WindowKey::load:
+    case WindowKey::rewind:
+      if (replay_keys) replay_keys(key);
+      break;
     case WindowKey::none: break;
   }
 }
@@ -410,6 +431,58 @@ void WindowMachine::Impl::draw() {
   state.redraw = false;
   presenter->present(m.screen(), m.palette(), &overlay, &m.font(), pacer.clock().now());
   last_frame = pacer.clock().now();
+}
+
+void WindowMachine::Impl::start_fast() {
+  fast = true;
+  m.set_plays_sound(false);
+  update_audio();
+  next_flush = m.now_ + REPLAY_FLUSH_NS;
+}
+
+// An event inside the replay: the sound of --wav and the video goes on, and where the replay
+// reaches the moment play goes on from, the window takes over.
+void WindowMachine::Impl::run_fast() {
+  if (m.now_ >= m.live_ns()) {
+    go_live();
+    return;
+  }
+  if (m.now_ >= next_flush) {
+    m.flush_sound();
+    check_stop_signal();
+    next_flush = m.now_ + REPLAY_FLUSH_NS;
+  }
+  m.schedule(std::min(next_flush, m.live_ns()));
+}
+
+// The program waits for a key inside the replay: the clock jumps to the next scripted key, or
+// to where play goes on, as headless.
+void WindowMachine::Impl::wait_fast() {
+  std::uint64_t target = m.live_ns();
+  if (auto key = m.next_key_ns()) target = std::min(target, *key);
+  if (m.stop()) target = std::min(target, *m.stop());
+  if (target > m.now_) m.charge(target - m.now_);
+  if (fast) run_fast();
+  m.deliver_due();
+  m.check_stop();
+}
+
+void WindowMachine::Impl::go_live() {
+  fast = false;
+  m.flush_sound();
+  m.hear_from_now();
+  m.set_plays_sound(true);
+  update_audio();
+  // What was typed while the replay ran belongs to no moment of the run.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+  const HostTime now = pacer.clock().now();
+  pacer.anchor(now, m.now_);
+  state.redraw = true;
+  draw();
+  next_frame = now + frame;
+  schedule_sync();
 }
 
 void WindowMachine::Impl::feed_audio(HostTime t) {
@@ -466,6 +539,13 @@ std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {
 void WindowMachine::on_event() {
   Impl& w = *impl_;
   deliver_due();
+  if (w.fast) {
+    w.run_fast();
+    if (w.fast) {
+      if (!mid_charge()) check_stop();
+      return;
+    }
+  }
   if (now_ >= w.next_sync) {
     w.sync();
     w.schedule_sync();
@@ -474,8 +554,26 @@ void WindowMachine::on_event() {
   schedule(w.next_sync);
 }
 
-void WindowMachine::wait_for_key() { impl_->wait_for_key(); }
+void WindowMachine::wait_for_key() {
+  const std::uint64_t before = keys_pushed();
+  while (impl_->fast && keys_pushed() == before) impl_->wait_fast();
+  if (keys_pushed() == before) impl_->wait_for_key();
+}
 
-void WindowMachine::screen_loaded() { impl_->draw(); }
+void WindowMachine::screen_loaded() {
+  if (!impl_->fast) impl_->draw();
+}
+
+void WindowMachine::replay_started() {
+  if (!impl_->watch && replaying()) impl_->start_fast();
+}
+
+void WindowMachine::show_message(const std::string& text) { impl_->show_message(text); }
+
+void WindowMachine::set_replay_keys(std::function<void(WindowKey)> handler) {
+  impl_->replay_keys = std::move(handler);
+}
+
+void WindowMachine::set_watch(bool watch) { impl_->watch = watch; }
 
 void WindowMachine::play_samples(const std::vector<float>& samples) { impl_->audio.queue(samples); }

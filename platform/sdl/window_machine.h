@@ -5,6 +5,7 @@
 // beside it: presenter (picture), audio_out (sound), pacing (time), events (keys and window).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/sdl/keyboard.h"
 #include "platform/sdl/pacing.h"
 #include "platform/window_state.h"
 
@@ -36,12 +38,22 @@ class WindowMachine : public Machine {
   std::string message() const;
   // The window's pixels as shown, 0xRRGGBB row by row, with their size.
   std::vector<std::uint32_t> shown_pixels(int& w, int& h) const;
+  // Shows `text` over the picture for a few seconds.
+  void show_message(const std::string& text);
+  // What F5, F9 and F8 do (save, load, rewind); without it they do nothing. It may throw to
+  // end or restart the run.
+  void set_replay_keys(std::function<void(WindowKey)> handler);
+  // While the run replays towards the moment play goes on from, it goes as fast as the host
+  // allows, shows nothing and plays nothing; with `watch` (--continue --watch) it goes at the
+  // pace instead, and only the player's keys wait.
+  void set_watch(bool watch);
 
  protected:
   void on_event() override;
   void wait_for_key() override;
   void screen_loaded() override;
   void play_samples(const std::vector<float>& samples) override;
+  void replay_started() override;
 
  private:
   struct Impl;

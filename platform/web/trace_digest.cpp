@@ -11,6 +11,8 @@ struct TraceDigest::State {
 TraceDigest::TraceDigest() : state_(std::make_unique<State>()) {}
 TraceDigest::~TraceDigest() = default;
 
+void TraceDigest::reset() { state_->sha = Sha256(); }
+
 void TraceDigest::add(std::string_view line) {
   state_->sha.add(line);
   state_->sha.add("\n");
