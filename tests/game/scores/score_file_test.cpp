@@ -224,4 +224,43 @@ TEST(ScoreFile, ARecordingReplaysFromTheTableItsGameStartedFrom) {
   EXPECT_FALSE(recorded_high_scores(comments, "game"));
 }
 
+// A game that goes on from a replayed moment (a load, a rewind) writes nothing while it replays,
+// and afterwards only over the table it had: a file changed meanwhile is left as it is.
+TEST(ScoreFile, AGameGoneBackWritesOnlyOverTheTableItHad) {
+  const std::string path = temp_path("resumed-scores");
+  const HighScores start = odd_table();
+  HighScores entered = start, other = start, later = start;
+  entered.high_scores[6] = entry(50, 3, {'N', 'E', 'W', 0});
+  other.high_scores[6] = entry(60, 2, {'O', 'T', 'H', 0});
+  later.high_scores[6] = entry(70, 4, {'L', 'A', 'T', 0});
+  struct Case {
+    const char* what;
+    const HighScores* started_from;  // null: a fresh table
+    const HighScores* file_when_live;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the file holds what the game wrote when it was first played", &start, &entered, true},
+      {"a fresh start, and the file is what the game wrote", nullptr, &entered, true},
+      {"another game wrote the file meanwhile", &start, &other, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    bool replaying = true;
+    ScoreFile f(path, "game");
+    f.resume_from(c.started_from, [&] { return replaying; });
+    EXPECT_TRUE(f.write(entered));  // replayed: it was written when it was played
+    EXPECT_FALSE(std::filesystem::exists(path));
+    write_text_file(path, format_high_scores(*c.file_when_live));
+    replaying = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(f.write(later), c.written);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_text_file(path), format_high_scores(c.written ? later : *c.file_when_live));
+    if (!c.written) {
+      EXPECT_NE(err.find("are not saved: " + path + " has changed"), std::string::npos) << err;
+    }
+  }
+}
+
 }  // namespace
