@@ -25,6 +25,7 @@ enum class SpecialKey : int { none = -1, up = 256, down, left, right, f1 };
 struct ScriptedKey {
   std::uint64_t t_ns = 0;
   int key = 0;  // 0..255 a character code, else a SpecialKey
+  bool operator==(const ScriptedKey&) const = default;
 };
 
 struct KeyScript {

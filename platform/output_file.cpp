@@ -82,12 +82,12 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool OutputFile::restart() {
+bool OutputFile::restart_at(std::uint64_t bytes) {
   if (!file_) return true;
   if (temp_.empty()) return false;
   errno = 0;
-  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 ||
-      ::ftruncate(::fileno(file_), 0) != 0)
+  if (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), off_t(bytes)) != 0 ||
+      std::fseek(file_, long(bytes), SEEK_SET) != 0)
     note_failure();
   return error_ == 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -40,7 +41,9 @@ class OutputFile {
   // Empties the file to write it again from its start (a run gone back to its start): only
   // a temporary file can be; a device, a pipe or standard output cannot.
   bool can_restart() const { return !file_ || !temp_.empty(); }
-  bool restart();
+  bool restart() { return restart_at(0); }
+  // The same, keeping its first `bytes`.
+  bool restart_at(std::uint64_t bytes);
 
  private:
   std::FILE* file_ = nullptr;

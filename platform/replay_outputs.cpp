@@ -11,6 +11,13 @@
 
 #include "platform/temp_output.h"
 
+namespace {
+
+// How often the window notes the trace's place: going back replays at most this much trace.
+constexpr std::uint64_t MARK_EVERY_NS = 30'000'000'000;
+
+}  // namespace
+
 bool ReplayOutputs::read_load(Options& o, KeyScript& script, int& status, std::string& error) {
   if (o.load.empty()) return true;
   std::ifstream in(o.load, std::ios::binary);
@@ -47,6 +54,8 @@ void ReplayOutputs::attach_digest(const Options& o, bool window_saves,
   if (!trace) trace = std::make_unique<TraceWriter>("");
   digest_ = std::make_unique<TraceDigest>();
   trace->set_digest(digest_.get());
+  trace_ = trace.get();
+  marking_ = window_saves;
 }
 
 ReplayOutputs::~ReplayOutputs() {
@@ -65,6 +74,7 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
     check_ = std::make_unique<SaveCheck>(o.load, *load_, *digest_);
     check_->watch(m);
   }
+  mark_from(m, 0);
   return start_video(m, o, error);
 }
 
@@ -74,8 +84,31 @@ bool ReplayOutputs::start_video(Machine& m, const Options& o, std::string& error
   return video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error);
 }
 
-bool ReplayOutputs::restart(Machine& m, const Options& o, const GoBack& back, std::string& error) {
-  if (digest_) digest_->reset();
+void ReplayOutputs::mark_from(Machine& m, std::uint64_t at_ns) {
+  if (!marking_) return;
+  m.add_clock_hook(at_ns + MARK_EVERY_NS, [this](std::uint64_t now) {
+    marks_.push_back({now, trace_->lines(), trace_->bytes(), digest_->copy()});
+    return now + MARK_EVERY_NS;
+  });
+}
+
+bool ReplayOutputs::restart(Machine& m, const Options& o, const GoBack& back, TraceWriter* trace,
+                            std::string& error) {
+  // Within the run, the trace is kept up to the last mark before the moment it goes back to.
+  std::size_t kept = 0;
+  if (back.same_run)
+    while (kept < marks_.size() && marks_[kept].at_ns <= back.live_ns) ++kept;
+  marks_.resize(kept);
+  if (kept > 0) {
+    const TraceMark& from = marks_.back();
+    trace->restart_at(from.lines, from.bytes);
+    digest_->restore(*from.digest);
+    mark_from(m, from.at_ns);
+  } else {
+    if (trace) trace->restart();
+    if (digest_) digest_->reset();
+    mark_from(m, 0);
+  }
   check_.reset();
   if (back.save && digest_) {
     check_ = std::make_unique<SaveCheck>(back.save_path, *back.save, *digest_);

@@ -27,6 +27,9 @@ struct GoBack {
   std::string save_path;
   // Where the run was before a load: it goes back there if the save does not match.
   std::shared_ptr<const GoBack> before;
+  // The keys are the run's own up to `live_ns` (a rewind, or a save made of this run): what it
+  // wrote up to there is the same again.
+  bool same_run = false;
   std::string message;  // shown when play goes on
 };
 
@@ -59,7 +62,8 @@ class ReplayOutputs {
                        std::string& log);
   // The run restarted from the program's start towards `back`: the digest afresh, the video
   // again, and a loaded save's check. False with why.
-  bool restart(Machine& m, const Options& o, const GoBack& back, std::string& error);
+  bool restart(Machine& m, const Options& o, const GoBack& back, TraceWriter* trace,
+               std::string& error);
 
  private:
   std::optional<SaveState> load_;
@@ -67,6 +71,17 @@ class ReplayOutputs {
   std::unique_ptr<SaveCheck> check_;
   std::unique_ptr<VideoExport> video_;
   bool start_video(Machine& m, const Options& o, std::string& error);
+
+  // In the window the trace's place and digest are noted now and then, so that going back
+  // within the run replays only the trace after the last note before the moment it goes to.
+  struct TraceMark {
+    std::uint64_t at_ns, lines, bytes;
+    std::unique_ptr<TraceDigest> digest;
+  };
+  std::vector<TraceMark> marks_;
+  TraceWriter* trace_ = nullptr;
+  bool marking_ = false;
+  void mark_from(Machine& m, std::uint64_t at_ns);
   std::string save_temp_;  // --save: claimed when the run starts, renamed into place at its end
 
  public:

@@ -269,6 +269,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       GoBack back =
           run_point(*machine, seed, start_comments, now > REWIND_NS ? now - REWIND_NS : 0);
       back.message = "Back to " + std::to_string(back.live_ns / 1'000'000'000) + " s";
+      back.same_run = true;
       throw back;
     }
     const std::string path = newest_save(dir);
@@ -294,6 +295,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     back.save = std::move(save);
     back.save_path = path;
     back.before = std::make_shared<GoBack>(run_point(*machine, seed, start_comments, now));
+    // A save made of this very run, not gone back since.
+    back.same_run = back.seed == seed && back.comments == start_comments && back.live_ns <= now &&
+                    back.keys == run_point(*machine, seed, start_comments, back.live_ns).keys;
     back.message = "Loaded " + std::filesystem::path(path).filename().string();
     throw back;
   };
@@ -314,7 +318,6 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     seed = back.seed;
     if (recorder) recorder->restart();
     recording_header();
-    if (trace) trace->restart();
     if (wav) wav->restart();
     machine->restart(back.keys, back.live_ns);
     if (handed) machine->load_screen(handed->screen, handed->palette);
@@ -324,7 +327,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     ctx.resumed = true;
     start_comments.clear();
     if (!back.message.empty()) window->show_message(back.message);
-    return replays.restart(*machine, options, back, error);
+    return replays.restart(*machine, options, back, trace.get(), error);
   };
   while (true) {
     try {

@@ -22,6 +22,14 @@ TraceDigest::~TraceDigest() = default;
 
 void TraceDigest::reset() { sha256_init(&state_->ctx); }
 
+void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
+
+std::unique_ptr<TraceDigest> TraceDigest::copy() const {
+  auto c = std::make_unique<TraceDigest>();
+  c->restore(*this);
+  return c;
+}
+
 void TraceDigest::add(std::string_view line) {
   sha256_update(&state_->ctx, line.size(), reinterpret_cast<const std::uint8_t*>(line.data()));
   sha256_update(&state_->ctx, 1, reinterpret_cast<const std::uint8_t*>("\n"));

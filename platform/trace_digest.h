@@ -21,6 +21,9 @@ class TraceDigest {
   void add(std::string_view line);
   // Starts again with nothing added.
   void reset();
+  // The digest as it is now, to come back to with restore().
+  std::unique_ptr<TraceDigest> copy() const;
+  void restore(const TraceDigest& from);
   // The digest of what was added so far, in hexadecimal; adding may go on.
   std::string hex() const;
 

@@ -11,7 +11,17 @@ void TraceWriter::end_line() {
   if (digest_) digest_->add(next_);
   next_ += '\n';
   if (out_.is_open()) out_.write(next_.data(), next_.size());
+  ++lines_;
+  bytes_ += next_.size();
   next_.clear();
+}
+
+void TraceWriter::restart_at(std::uint64_t lines, std::uint64_t bytes) {
+  out_.restart_at(bytes);
+  next_.clear();
+  lines_ = 0;
+  bytes_ = bytes;
+  skip_ = lines;
 }
 
 bool TraceWriter::close() {

@@ -98,6 +98,10 @@ void format_tick(const Game& g, std::string& out) {
 
 void write_trace(Game& g) {
   if (!g.trace) return;
+  if (g.trace->skipping()) {  // replayed, and kept from when it was first written
+    g.trace->skip_line();
+    return;
+  }
   format_tick(g, g.trace->next_line());
   g.trace->end_line();
 }

@@ -13,6 +13,14 @@ TraceDigest::~TraceDigest() = default;
 
 void TraceDigest::reset() { state_->sha = Sha256(); }
 
+void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
+
+std::unique_ptr<TraceDigest> TraceDigest::copy() const {
+  auto c = std::make_unique<TraceDigest>();
+  c->restore(*this);
+  return c;
+}
+
 void TraceDigest::add(std::string_view line) {
   state_->sha.add(line);
   state_->sha.add("\n");

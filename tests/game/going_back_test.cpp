@@ -34,6 +34,8 @@ using Screen = std::array<std::uint8_t, SCREEN_BYTES>;
 struct GoingBack {
   std::vector<std::pair<std::uint64_t, SDL_Keycode>> press;
   std::function<void()> at_8s;  // on the run as it first starts
+  // Pressed that long after play first goes on from a replayed moment.
+  std::vector<std::pair<std::uint64_t, SDL_Keycode>> press_after;
   std::vector<std::uint64_t> live_at;
   std::vector<Screen> live_screen;
 
@@ -56,6 +58,12 @@ struct GoingBack {
             return Machine::NEVER;
           });
       } else {
+        if (live_at.empty())
+          for (auto [after, sym] : press_after)
+            m.add_clock_hook(m.live_ns() + after, [sym](std::uint64_t) {
+              push_events({key_down(sym, SDL_GetScancodeFromKey(sym))});
+              return Machine::NEVER;
+            });
         m.add_clock_hook(m.live_ns(), [this, &m](std::uint64_t) {
           live_at.push_back(m.live_ns());
           live_screen.push_back(m.screen());
@@ -135,6 +143,45 @@ TEST_F(WindowTest, F8TakesBackFiveSecondsAndTheRecordingHoldsTheRunAsPlayed) {
   const std::string replayed = temp_path("rewound-replayed.jsonl");
   ASSERT_EQ(run_program_file(GAME, "--headless --keys " + record + " --trace " + replayed), 0);
   EXPECT_EQ(read_text_file(trace), read_text_file(replayed));
+}
+
+// Far into a run, going back replays only the trace after the last note of its place; the
+// trace and a save made afterwards are still those of the run as played.
+TEST_F(WindowTest, F8FarIntoARunKeepsTheTraceAndItsDigestWhole) {
+  const std::string trace = temp_path("far.jsonl"), dir = saves_path(user_dirs());
+  std::filesystem::remove_all(dir);
+  GoingBack run;
+  run.press = {{70 * S, SDLK_F8}};
+  run.press_after = {{2 * S, SDLK_F5}};
+  ASSERT_EQ(run.run({"--speed", "100", "--scale", "1", "--keys", PLAYED, "--stop-after", "75",
+                     "--trace", trace}),
+            0);
+  ASSERT_EQ(run.live_at.size(), 1u);
+  const std::uint64_t back = run.live_at[0];
+  EXPECT_NEAR(double(back), double(65 * S), double(S));
+
+  const std::string cut = temp_path("far-cut.keys"), cut_trace = temp_path("far-cut.jsonl");
+  write_text_file(cut, keys_up_to(PLAYED, back));
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + cut + " --stop-after 75 --trace " + cut_trace),
+      0);
+  EXPECT_EQ(read_text_file(trace), read_text_file(cut_trace));
+
+  const std::string save = newest_save(dir), replayed = temp_path("far-save.jsonl");
+  ASSERT_FALSE(save.empty());
+  ASSERT_EQ(run_program_file(GAME, "--headless --load " + save), 0);
+  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + save + " --trace " + replayed), 0);
+  std::string error;
+  auto saved = parse_save_state(read_text_file(save), error);
+  ASSERT_TRUE(saved) << error;
+  TraceDigest digest;
+  const std::string text = read_text_file(replayed);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t nl = text.find('\n', at);
+    digest.add(std::string_view(text).substr(at, nl - at));
+    at = nl + 1;
+  }
+  EXPECT_EQ(digest.hex(), saved->trace_sha256);
 }
 
 TEST_F(WindowTest, F9RefusesASaveThatDoesNotMatchAndPlayGoesOnWhereItWas) {
