@@ -565,7 +565,10 @@ void WindowMachine::screen_loaded() {
 }
 
 void WindowMachine::replay_started() {
-  if (!impl_->watch && replaying()) impl_->start_fast();
+  if (!impl_->watch && replaying())
+    impl_->start_fast();
+  else
+    impl_->go_live();  // at the start, or at the pace: the clock has gone back all the same
 }
 
 void WindowMachine::show_message(const std::string& text) { impl_->show_message(text); }

@@ -121,28 +121,34 @@ TEST_F(WindowTest, F5SavesF9LoadsThatMomentAndTheGameGoesOn) {
 }
 
 TEST_F(WindowTest, F8TakesBackFiveSecondsAndTheRecordingHoldsTheRunAsPlayed) {
-  const std::string record = temp_path("rewound.keys"), trace = temp_path("rewound.jsonl");
-  GoingBack run;
-  run.press = {{20 * S, SDLK_F8}};
-  ASSERT_EQ(run.run({"--speed", "50", "--scale", "1", "--keys", PLAYED, "--stop-after", "25",
-                     "--record", record, "--trace", trace}),
-            0);
-  ASSERT_EQ(run.live_at.size(), 1u);
-  const std::uint64_t back = run.live_at[0];
-  EXPECT_NEAR(double(back), double(15 * S), double(S));
+  struct Case {
+    std::uint64_t press, back;  // s
+  } cases[] = {{20, 15}, {3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    const std::string record = temp_path("rewound.keys"), trace = temp_path("rewound.jsonl");
+    GoingBack run;
+    run.press = {{c.press * S, SDLK_F8}};
+    ASSERT_EQ(run.run({"--speed", "50", "--scale", "1", "--keys", PLAYED, "--stop-after", "25",
+                       "--record", record, "--trace", trace}),
+              0);
+    ASSERT_EQ(run.live_at.size(), 1u);
+    const std::uint64_t back = run.live_at[0];
+    EXPECT_NEAR(double(back), double(c.back * S), double(S));
 
-  // The same as a run of the recording cut where play went on.
-  const std::string cut = temp_path("cut.keys"), cut_trace = temp_path("cut.jsonl");
-  write_text_file(cut, keys_up_to(PLAYED, back));
-  ASSERT_EQ(
-      run_program_file(GAME, "--headless --keys " + cut + " --stop-after 25 --trace " + cut_trace),
-      0);
-  EXPECT_EQ(read_text_file(trace), read_text_file(cut_trace));
+    // The same as a run of the recording cut where play went on.
+    const std::string cut = temp_path("cut.keys"), cut_trace = temp_path("cut.jsonl");
+    write_text_file(cut, keys_up_to(PLAYED, back));
+    ASSERT_EQ(run_program_file(
+                  GAME, "--headless --keys " + cut + " --stop-after 25 --trace " + cut_trace),
+              0);
+    EXPECT_EQ(read_text_file(trace), read_text_file(cut_trace));
 
-  // And the recording replays it exactly.
-  const std::string replayed = temp_path("rewound-replayed.jsonl");
-  ASSERT_EQ(run_program_file(GAME, "--headless --keys " + record + " --trace " + replayed), 0);
-  EXPECT_EQ(read_text_file(trace), read_text_file(replayed));
+    // And the recording replays it exactly.
+    const std::string replayed = temp_path("rewound-replayed.jsonl");
+    ASSERT_EQ(run_program_file(GAME, "--headless --keys " + record + " --trace " + replayed), 0);
+    EXPECT_EQ(read_text_file(trace), read_text_file(replayed));
+  }
 }
 
 // Far into a run, going back replays only the trace after the last note of its place; the
