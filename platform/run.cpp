@@ -249,14 +249,16 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   // throwing GoBack.
   auto replay_key = [&](WindowKey key) {
     const std::string dir = saves_path(dirs);
+    if (key != WindowKey::rewind && !info.has_trace) {
+      window->show_message("Saves are the game's: start one first");
+      return;
+    }
     if (key == WindowKey::save) {
-      if (!info.has_trace) return;
       std::string line;
       std::string message = replays.save_now(*machine, seed, start_comments, dir, line);
       say(line, message);
       return;
     }
-    if (key == WindowKey::load && !info.has_trace) return;
     if ((recorder && !recorder->can_restart()) || (trace && !trace->can_restart()) ||
         (wav && !wav->can_restart())) {
       say("cannot go back: an output goes to standard output, a pipe or a device, where it "
