@@ -96,8 +96,8 @@ void Machine::flush_sound_until(std::uint64_t until_ns) {
   if (speaker_kept()) {
     samples_.clear();
     speaker_.render(until, samples_);
-    if (wav_ && !samples_.empty()) wav_->write(samples_);
-    if (sound_hook_ && !samples_.empty()) sound_hook_(samples_);
+    if (wav_ && !sinks_paused_ && !samples_.empty()) wav_->write(samples_);
+    if (sound_hook_ && !sinks_paused_ && !samples_.empty()) sound_hook_(samples_);
     if (!separate_heard_ && plays_sound_ && !samples_.empty()) play_samples(samples_);
   }
   if (!separate_heard_ || !plays_sound_) return;
@@ -116,10 +116,14 @@ void Machine::set_sound_pace(double speed) {
 void Machine::hear_from_now() {
   // The speaker's sound up to here was never heard, so it need not have been made.
   separate_heard_ = true;
-  heard_.start_at(now_, pace_);
   const std::uint64_t length = std::uint64_t(last_tone_.units) * cost::TONE_UNIT;
-  if (last_tone_.start_ns + length > now_)
-    heard_.tone(last_tone_.start_ns, last_tone_.divisor, length);
+  const bool sounding = last_tone_.start_ns + length > now_;
+  heard_.start_at(now_, pace_);
+  if (sounding) heard_.tone(last_tone_.start_ns, last_tone_.divisor, length);
+  if (!sinks_paused_) return;
+  sinks_paused_ = false;
+  speaker_.start_at(now_, 1.0);
+  if (sounding) speaker_.tone(last_tone_.start_ns, last_tone_.divisor, length);
 }
 
 void Machine::restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns) {
@@ -127,7 +131,6 @@ void Machine::restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns) {
   next_event_ = 0;
   hooks_.clear();
   next_hook_ = NEVER;
-  sound_hook_ = nullptr;
   key_log_.clear();
   screen_.fill(0);
   palette_ = 0;

@@ -159,8 +159,11 @@ class Machine {
   virtual void play_samples(const std::vector<float>&) {}
   // A replay up to live_ns() has begun: a backend in real time goes as fast as it can.
   virtual void replay_started() {}
-  // Play goes on at the clock's time: what is heard starts here, with the tone sounding now.
+  // Play goes on at the clock's time: what is heard starts here, with the tone sounding now,
+  // and --wav and the video hear again what they were not given while the replay ran ahead.
   void hear_from_now();
+  // A replay runs ahead unseen: --wav and the video keep what the player heard, not it.
+  void pause_sinks() { sinks_paused_ = true; }
 
   // Key delivery, the same in every backend: scripted keys enter the buffer when the clock
   // reaches their times, and the run ends at the stop time (--stop-after).
@@ -223,8 +226,10 @@ class Machine {
   double pace_ = 1.0;
   bool separate_heard_ = false;
   // The emulated pace's speaker is needed: for --wav and the video, or for what is heard.
+  bool sinks_paused_ = false;
   bool speaker_kept() const {
-    return (plays_sound_ && !separate_heard_) || wav_ != nullptr || sound_hook_ != nullptr;
+    return (plays_sound_ && !separate_heard_) ||
+           (!sinks_paused_ && (wav_ != nullptr || sound_hook_ != nullptr));
   }
   ToneEvent last_tone_{0, 0, 0};
   std::uint64_t live_ns_ = 0;

@@ -75,13 +75,12 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
     check_->watch(m);
   }
   mark_from(m, 0);
-  return start_video(m, o, error);
-}
-
-bool ReplayOutputs::start_video(Machine& m, const Options& o, std::string& error) {
-  if (o.video.empty()) return true;
-  video_ = std::make_unique<VideoExport>();
-  return video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error);
+  if (!o.video.empty()) {
+    video_ = std::make_unique<VideoExport>();
+    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error))
+      return false;
+  }
+  return true;
 }
 
 void ReplayOutputs::mark_from(Machine& m, std::uint64_t at_ns) {
@@ -92,8 +91,7 @@ void ReplayOutputs::mark_from(Machine& m, std::uint64_t at_ns) {
   });
 }
 
-bool ReplayOutputs::restart(Machine& m, const Options& o, const GoBack& back, TraceWriter* trace,
-                            std::string& error) {
+void ReplayOutputs::restart(Machine& m, const GoBack& back, TraceWriter* trace) {
   // Within the run, the trace is kept up to the last mark before the moment it goes back to.
   std::size_t kept = 0;
   if (back.same_run)
@@ -122,8 +120,13 @@ bool ReplayOutputs::restart(Machine& m, const Options& o, const GoBack& back, Tr
       throw again;
     });
   }
-  video_.reset();  // what it wrote so far is dropped: the video shows the run as played
-  return start_video(m, o, error);
+  // The video keeps what the player saw, and goes on where play goes on.
+  if (video_) video_->resume(m);
+}
+
+void ReplayOutputs::going_back(Machine& m) {
+  m.flush_sound();
+  if (video_) video_->pause(m.now_ns());
 }
 
 GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::string>& comments,

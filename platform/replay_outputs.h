@@ -60,17 +60,18 @@ class ReplayOutputs {
   std::string save_now(const Machine& m, std::uint16_t seed,
                        const std::vector<std::string>& comments, const std::string& dir,
                        std::string& log);
-  // The run restarted from the program's start towards `back`: the digest afresh, the video
-  // again, and a loaded save's check. False with why.
-  bool restart(Machine& m, const Options& o, const GoBack& back, TraceWriter* trace,
-               std::string& error);
+  // The run is about to go back: the sound and the video so far are handed on.
+  void going_back(Machine& m);
+  // The run restarted from the program's start towards `back`: the trace and its digest from
+  // the last mark before it, the video waiting for the moment play goes on, and a loaded
+  // save's check.
+  void restart(Machine& m, const GoBack& back, TraceWriter* trace);
 
  private:
   std::optional<SaveState> load_;
   std::unique_ptr<TraceDigest> digest_;
   std::unique_ptr<SaveCheck> check_;
   std::unique_ptr<VideoExport> video_;
-  bool start_video(Machine& m, const Options& o, std::string& error);
 
   // In the window the trace's place and digest are noted now and then, so that going back
   // within the run replays only the trace after the last note before the moment it goes to.

@@ -259,8 +259,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       say(line, message);
       return;
     }
-    if ((recorder && !recorder->can_restart()) || (trace && !trace->can_restart()) ||
-        (wav && !wav->can_restart())) {
+    if ((recorder && !recorder->can_restart()) || (trace && !trace->can_restart())) {
       say("cannot go back: an output goes to standard output, a pipe or a device, where it "
           "cannot be written again",
           "Cannot go back while writing a stream");
@@ -313,14 +312,14 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       machine->replay_until(play_on_ns);
     }
   }
-  // Going back (F9, F8): every output is written again from its start, and the program starts
-  // again; false when an output cannot be.
+  // Going back (F9, F8): the recording and the trace are written again from where the run goes
+  // back to, and the program starts again.
   std::vector<std::string> resumed_comments;
   auto restart = [&](const GoBack& back) {
     seed = back.seed;
+    replays.going_back(*machine);
     if (recorder) recorder->restart();
     recording_header();
-    if (wav) wav->restart();
     machine->restart(back.keys, back.live_ns);
     if (handed) machine->load_screen(handed->screen, handed->palette);
     machine->set_tick_base(seed);
@@ -329,7 +328,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     ctx.resumed = true;
     start_comments.clear();
     if (!back.message.empty()) window->show_message(back.message);
-    return replays.restart(*machine, options, back, trace.get(), error);
+    replays.restart(*machine, back, trace.get());
   };
   while (true) {
     try {
@@ -339,9 +338,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     } catch (const StartProgram& start) {
       next = std::make_unique<StartProgram>(start);
     } catch (const GoBack& back) {
-      if (restart(back)) continue;
-      fail(1, error);
-      status = 1;
+      restart(back);
+      continue;
     }
     break;
   }

@@ -72,13 +72,6 @@ WavWriter::WavWriter(const std::string& path, int rate, std::uint64_t riff_limit
   out_.write(h.data(), h.size());
 }
 
-void WavWriter::restart() {
-  if (!out_.restart()) return;
-  samples_ = 0;
-  auto h = wav_header(rate_, 0, false);
-  out_.write(h.data(), h.size());
-}
-
 void WavWriter::write(const std::vector<float>& samples) {
   if (!out_.is_open()) return;
   const std::size_t n = samples.size();

@@ -33,9 +33,6 @@ class WavWriter {
   bool close();
   // Leaves the target as it was.
   void discard() { out_.discard(); }
-  // Writes the sound again from its start.
-  bool can_restart() const { return out_.can_restart(); }
-  void restart();
 
  private:
   bool make_rf64();

@@ -436,6 +436,7 @@ void WindowMachine::Impl::draw() {
 void WindowMachine::Impl::start_fast() {
   fast = true;
   m.set_plays_sound(false);
+  m.pause_sinks();
   update_audio();
   next_flush = m.now_ + REPLAY_FLUSH_NS;
 }

@@ -42,8 +42,24 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   return true;
 }
 
-std::uint64_t VideoExport::take_frames(std::uint64_t now_ns) {
+void VideoExport::pause(std::uint64_t now_ns) {
+  if (resuming_) return;  // it never went on since it stopped
+  take_frames(now_ns);
+  paused_at_ = now_ns + shift_;
+}
+
+void VideoExport::resume(Machine& m) {
+  resuming_ = true;
+  m.add_clock_hook(m.live_ns(), [this](std::uint64_t now) { return take_frames(now); });
+}
+
+std::uint64_t VideoExport::take_frames(std::uint64_t emulated_ns) {
   if (!m_) return Machine::NEVER;  // finished
+  if (resuming_) {
+    resuming_ = false;
+    shift_ = paused_at_ - m_->live_ns();
+  }
+  const std::uint64_t now_ns = emulated_ns + shift_;
   while (frame_time_ns(next_frame_) <= now_ns) {
     bool same = shown_palette_ == m_->palette() && shown_ == m_->screen();
     if (!same) {
@@ -56,7 +72,7 @@ std::uint64_t VideoExport::take_frames(std::uint64_t now_ns) {
     cv_.notify_all();
     ++next_frame_;
   }
-  return frame_time_ns(next_frame_);
+  return frame_time_ns(next_frame_) - shift_;
 }
 
 void VideoExport::convert_frames() {

@@ -30,6 +30,12 @@ class VideoExport {
              std::string& error);
   // The frames up to the clock's time, the last sound; then the file goes into place.
   bool finish(std::string& error);
+  // The run goes back (F9, F8 in the window): the frames up to `now_ns`, where the video
+  // stops until resume().
+  void pause(std::uint64_t now_ns);
+  // The run has restarted on `m`: the video goes on from where it stopped once the clock
+  // reaches m.live_ns(), the moment play goes on from.
+  void resume(Machine& m);
   ~VideoExport();
 
   std::uint64_t frames() const { return next_frame_ - first_frame_; }
@@ -63,4 +69,8 @@ class VideoExport {
   int shown_palette_ = -1;
   std::uint64_t first_frame_ = 0, next_frame_ = 0;
   std::uint64_t sound_to_skip_ = 0;  // samples before the start
+  // The video's time is the emulated time plus this: after the run goes back, it goes on.
+  std::uint64_t shift_ = 0;
+  std::uint64_t paused_at_ = 0;  // video time
+  bool resuming_ = false;
 };

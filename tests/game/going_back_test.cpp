@@ -3,8 +3,13 @@
 // from the program's start, and play goes on from exactly the moment they name.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +22,7 @@
 #include "platform/save_state.h"
 #include "platform/sdl_test_support.h"
 #include "platform/user_dirs.h"
+#include "platform/wav_writer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -76,6 +82,26 @@ struct GoingBack {
     });
   }
 };
+
+// The video's picture packets and how long its sound lasts.
+std::pair<std::int64_t, double> video_frames_and_sound(const std::string& path) {
+  AVFormatContext* f = nullptr;
+  if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return {0, 0};
+  avformat_find_stream_info(f, nullptr);
+  std::int64_t frames = 0;
+  double sound = 0;
+  AVPacket* pkt = av_packet_alloc();
+  while (av_read_frame(f, pkt) >= 0) {
+    const AVStream* st = f->streams[pkt->stream_index];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++frames;
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+      sound = std::max(sound, double(pkt->pts + pkt->duration) * av_q2d(st->time_base));
+    av_packet_unref(pkt);
+  }
+  av_packet_free(&pkt);
+  avformat_close_input(&f);
+  return {frames, sound};
+}
 
 std::vector<std::uint8_t> as_bytes(const Screen& s) { return {s.begin(), s.end()}; }
 
@@ -149,6 +175,27 @@ TEST_F(WindowTest, F8TakesBackFiveSecondsAndTheRecordingHoldsTheRunAsPlayed) {
     ASSERT_EQ(run_program_file(GAME, "--headless --keys " + record + " --trace " + replayed), 0);
     EXPECT_EQ(read_text_file(trace), read_text_file(replayed));
   }
+}
+
+// The sound file and the video keep what the player heard and saw: 20 s, then from 15 s to the
+// end; five seconds more than the run lasted.
+TEST_F(WindowTest, AfterF8TheSoundAndTheVideoHoldWhatThePlayerHeardAndSaw) {
+  const std::string wav = temp_path("heard.wav"), video = temp_path("seen.mp4"),
+                    record = temp_path("heard.keys");
+  GoingBack run;
+  run.press = {{20 * S, SDLK_F8}};
+  ASSERT_EQ(
+      run.run({"--speed", "50", "--scale", "1", "--keys", PLAYED, "--stop-after", "25", "--wav",
+               wav, "--video", video, "--video-size", "320x240", "--record", record}),
+      0);
+  std::string error;
+  auto played = parse_key_script(read_text_file(record), error);
+  ASSERT_TRUE(played && played->end_ns) << error;
+  const double heard = double(*played->end_ns + 5 * S) / 1e9;
+  EXPECT_NEAR(double(read_wav(wav).size()), heard * 48000, 2);
+  auto [frames, sound] = video_frames_and_sound(video);
+  EXPECT_NEAR(double(frames), std::floor(heard * 60) + 1, 1);
+  EXPECT_NEAR(sound, heard, 0.03);
 }
 
 // Far into a run, going back replays only the trace after the last note of its place; the
