@@ -140,11 +140,8 @@ GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::st
   return p;
 }
 
-std::string ReplayOutputs::save_now(const Machine& m, std::uint16_t seed,
-                                    const std::vector<std::string>& comments,
-                                    const std::string& dir, std::string& log) {
-  std::string error, path;
-  if (!digest_) return "";
+SaveState ReplayOutputs::save_of(const Machine& m, std::uint16_t seed,
+                                 const std::vector<std::string>& comments) const {
   SaveState s;
   s.seed = seed;
   s.end_ns = m.now_ns();
@@ -152,6 +149,15 @@ std::string ReplayOutputs::save_now(const Machine& m, std::uint16_t seed,
   s.trace_sha256 = digest_->hex();
   s.keys = m.key_log();
   s.comments = comments;
+  return s;
+}
+
+std::string ReplayOutputs::save_now(const Machine& m, std::uint16_t seed,
+                                    const std::vector<std::string>& comments,
+                                    const std::string& dir, std::string& log) {
+  std::string error, path;
+  if (!digest_) return "";
+  const SaveState s = save_of(m, seed, comments);
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -174,14 +180,7 @@ void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
   if (video_ && !video_->finish(error)) errors.push_back(error);
   if (check_ && !check_->passed(m.now_ns(), error)) errors.push_back(error);
   if (!o.save.empty() && digest_) {
-    SaveState s;
-    s.seed = seed;
-    s.end_ns = m.now_ns();
-    s.version = COIL_VERSION;
-    s.trace_sha256 = digest_->hex();
-    s.keys = m.key_log();
-    s.comments = comments;
-    if (!write_whole_file(save_temp_, save_state_text(s), error) ||
+    if (!write_whole_file(save_temp_, save_state_text(save_of(m, seed, comments)), error) ||
         !move_into_place(save_temp_, o.save, error))
       errors.push_back("cannot write " + o.save + ": " + error);
     std::remove(save_temp_.c_str());

@@ -80,6 +80,9 @@ class ReplayOutputs {
     std::unique_ptr<TraceDigest> digest;
   };
   std::vector<TraceMark> marks_;
+  // The run so far as a save state.
+  SaveState save_of(const Machine& m, std::uint16_t seed,
+                    const std::vector<std::string>& comments) const;
   TraceWriter* trace_ = nullptr;
   bool marking_ = false;
   void mark_from(Machine& m, std::uint64_t at_ns);
