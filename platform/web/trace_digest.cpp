@@ -11,12 +11,10 @@ struct TraceDigest::State {
 TraceDigest::TraceDigest() : state_(std::make_unique<State>()) {}
 TraceDigest::~TraceDigest() = default;
 
-void TraceDigest::add(std::string_view line) {
-  state_->sha.add(line);
-  state_->sha.add("\n");
-}
+void TraceDigest::add(std::string_view bytes) { state_->sha.add(bytes); }
 
 std::string TraceDigest::hex() const {
+  if (before_reading_) before_reading_();
   Sha256 copy = state_->sha;  // finishing spends it
   return copy.hex();
 }
