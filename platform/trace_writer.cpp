@@ -30,8 +30,7 @@ struct Entry {
   TraceWriter::Format format;
   std::size_t size;
 };
-constexpr std::size_t BATCH = 512 * 1024;
-constexpr std::size_t BATCHES = 4;  // the most in use at once: the game's thread waits beyond
+constexpr std::size_t BATCH = 64 * 1024;
 constexpr std::size_t FILE_BLOCK = 64 * 1024;
 using Batch = std::vector<std::uint8_t>;
 
@@ -81,6 +80,7 @@ struct TraceWriter::Lines {
   }
 
 #if COIL_TRACE_THREAD
+  static constexpr std::size_t BATCHES = 4;  // the most in use at once: the game's thread waits
   std::mutex m;
   std::condition_variable cv;
   std::deque<std::pair<Batch, std::size_t>> full;  // in order, with the bytes each holds
