@@ -72,8 +72,8 @@ BENCHMARK(BM_VideoExport)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark
 void BM_LoadSave30Minutes(benchmark::State& state) {
   for (auto _ : state) {
     TestMachine m({}, 1800'000'000'000ULL);
-    TraceWriter trace("");
     TraceDigest digest;
+    TraceWriter trace("");
     trace.set_digest(&digest);
     play(m, &trace);
     benchmark::DoNotOptimize(digest.hex());

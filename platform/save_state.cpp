@@ -2,7 +2,6 @@
 #include "platform/save_state.h"
 
 #include <dirent.h>
-#include <nettle/sha2.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,43 +9,6 @@
 #include <cstring>
 
 #include "platform/temp_output.h"
-
-// The native digest: Nettle's.
-struct TraceDigest::State {
-  sha256_ctx ctx;
-};
-static_assert(2 * SHA256_DIGEST_SIZE == TraceDigest::HEX_DIGITS);
-
-TraceDigest::TraceDigest() : state_(std::make_unique<State>()) { sha256_init(&state_->ctx); }
-TraceDigest::~TraceDigest() = default;
-
-void TraceDigest::reset() { sha256_init(&state_->ctx); }
-
-void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
-
-std::unique_ptr<TraceDigest> TraceDigest::copy() const {
-  auto c = std::make_unique<TraceDigest>();
-  c->restore(*this);
-  return c;
-}
-
-void TraceDigest::add(std::string_view line) {
-  sha256_update(&state_->ctx, line.size(), reinterpret_cast<const std::uint8_t*>(line.data()));
-  sha256_update(&state_->ctx, 1, reinterpret_cast<const std::uint8_t*>("\n"));
-}
-
-std::string TraceDigest::hex() const {
-  sha256_ctx copy = state_->ctx;  // digesting resets the state
-  std::uint8_t d[SHA256_DIGEST_SIZE];
-  sha256_digest(&copy, sizeof d, d);
-  std::string out;
-  char buf[3];
-  for (std::uint8_t b : d) {
-    std::snprintf(buf, sizeof buf, "%02x", b);
-    out += buf;
-  }
-  return out;
-}
 
 std::string save_state_text(const SaveState& s) {
   std::string out = "# Coilrunner game save state; load with --load, or replay with --keys\n";

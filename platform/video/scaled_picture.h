@@ -11,7 +11,6 @@
 struct ScaledPicture {
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
-  std::vector<std::uint8_t> repeats;  // for each row: 1 when it is the row above again
 
   // Kept from one call to the next: the window's scaler for the size and shape last used.
   Scaler scaler;

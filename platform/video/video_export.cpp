@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/display.h"
@@ -19,11 +20,10 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   aspect_ = aspect;
   w_ = w;
   h_ = h;
-  for (int i = 0; i < VideoWriter::picture_threads(); ++i)
-    converters_.emplace_back([this] {
-      pthread_setname_np(pthread_self(), "coil-picture");
-      convert_frames();
-    });
+  converter_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "coil-picture");
+    convert_frames();
+  });
   // The first frame at or after the start, and the sound from that frame's time on.
   first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
   sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
@@ -76,42 +76,68 @@ std::uint64_t VideoExport::take_frames(std::uint64_t emulated_ns) {
 }
 
 void VideoExport::convert_frames() {
-  std::vector<std::uint32_t> decoded(SCREEN_W * SCREEN_H);
+  std::vector<std::uint32_t> decoded(SCREEN_W * SCREEN_H), before(SCREEN_W * SCREEN_H);
+  bool first = true;
   ScaledPicture picture;
   picture.w = w_;
   picture.h = h_;
   while (true) {
     std::unique_lock lock(mu_);
     cv_.wait(lock, [&] { return !shots_.empty(); });
-    if (shots_.front().end) return;  // left in place for the other threads
-    Shot shot = shots_.front();
+    const Shot shot = shots_.front();
     shots_.pop_front();
-    const std::uint64_t turn = shots_taken_++;
     cv_.notify_all();
     lock.unlock();
-    VideoWriter::Prepared* frame = nullptr;
+    if (shot.end) return;
     if (!shot.same) {
       decode_screen(shot.screen, shot.palette, decoded.data());
-      scale_picture(decoded.data(), aspect_, picture);
-      frame = writer_.prepare(picture.pixels.data(), picture.repeats.data());
+      if (first) {
+        scale_picture(decoded.data(), aspect_, picture);
+        writer_.draw(picture.pixels.data(), 0, h_);
+        first = false;
+      } else {
+        draw_changes(decoded, before, picture);
+      }
+      before.swap(decoded);
     }
-    lock.lock();
-    cv_.wait(lock, [&] { return shots_submitted_ == turn; });
-    writer_.submit(frame);
-    ++shots_submitted_;
-    cv_.notify_all();
+    writer_.frame();
+  }
+}
+
+// Only the bands of picture rows that differ from the picture before are scaled and converted
+// again: from one frame to the next the game moves a few sprites.
+void VideoExport::draw_changes(const std::vector<std::uint32_t>& now,
+                               const std::vector<std::uint32_t>& before, ScaledPicture& picture) {
+  const PixelRect& r = picture.rect;
+  if (r.w <= 0 || r.h <= 0) return;
+  auto same_row = [&](int y) {
+    const std::size_t at = std::size_t(y) * SCREEN_W;
+    return std::memcmp(now.data() + at, before.data() + at, SCREEN_W * sizeof now[0]) == 0;
+  };
+  std::uint32_t* area = picture.pixels.data() + std::size_t(r.y) * std::size_t(w_) + r.x;
+  for (int y0 = 0; y0 < SCREEN_H;) {
+    if (same_row(y0)) {
+      ++y0;
+      continue;
+    }
+    int y1 = y0 + 1;
+    while (y1 < SCREEN_H && !same_row(y1)) ++y1;
+    int first = 0, end = 0;
+    picture.scaler.out_rows(y0, y1, first, end);
+    picture.scaler.scale(now.data(), 0, r.w, first, end, area, w_);
+    writer_.draw(picture.pixels.data(), r.y + first, r.y + end);
+    y0 = y1;
   }
 }
 
 void VideoExport::stop_converting() {
-  if (converters_.empty()) return;
+  if (!converter_.joinable()) return;
   {
     std::lock_guard lock(mu_);
     shots_.push_back({{}, 0, true, true});
     cv_.notify_all();
   }
-  for (std::thread& t : converters_) t.join();
-  converters_.clear();
+  converter_.join();
 }
 
 VideoExport::~VideoExport() { stop_converting(); }

@@ -44,6 +44,8 @@ class VideoExport {
  private:
   std::uint64_t take_frames(std::uint64_t now_ns);
   void convert_frames();
+  void draw_changes(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& before,
+                    ScaledPicture& picture);
   void stop_converting();
 
   // The picture of each frame is made on a thread of its own, so the run only copies the
@@ -57,8 +59,7 @@ class VideoExport {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Shot> shots_;
-  std::uint64_t shots_taken_ = 0, shots_submitted_ = 0;
-  std::vector<std::thread> converters_;
+  std::thread converter_;
 
   Machine* m_ = nullptr;
   std::string path_;

@@ -23,6 +23,7 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
+#include "platform/stream_copy.h"
 #include "platform/temp_output.h"
 #include "platform/video/video_formats.h"
 
@@ -40,9 +41,10 @@ struct Kind {
 };
 
 // Pixel art with four colours compresses well at a high quality; the presets are the fast
-// ones, so that a long run exports several times faster than it plays.
+// ones, so that a long run exports several times faster than it plays. B-frames save nothing
+// measurable on this picture and cost x264 a quarter more work.
 constexpr Kind KINDS[] = {
-    {".mp4", "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, "preset=superfast:crf=20",
+    {".mp4", "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, "preset=superfast:crf=20:bf=0",
      "aac_coder=fast", 96'000},
     {".webm", "webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P,
      "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:crf=32:b=0", "", 64'000},
@@ -69,9 +71,11 @@ AVDictionary* options_of(const char* text) {
   return d;
 }
 
+// Half the cores: x264's frame threads wait on each other, and beyond about eight of them on
+// this picture they cost more than they give, in time and all the more in CPU.
 int encoder_threads() {
   unsigned n = std::thread::hardware_concurrency();
-  return int(std::clamp(n, 1u, 16u));
+  return int(std::clamp((n + 1) / 2, 1u, 8u));
 }
 
 // BT.709 with the video range, in 16-bit fixed point; the results stay inside 16..240, so
@@ -82,24 +86,34 @@ inline int luma(std::uint32_t p) {
                16);
 }
 
-void to_yuv420(const std::uint32_t* px, int w, int h, const std::uint8_t* repeats, AVFrame* f) {
+// Rows [y0, y1) of `px` (w x h) into `f`, and the chroma rows they share; the rows above are
+// already in `f`.
+void to_yuv420(const std::uint32_t* px, int w, int y0, int y1, AVFrame* f) {
   const std::size_t row_bytes = std::size_t(w) * 4;
-  for (int y = 0; y < h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint32_t* row = px + std::size_t(y) * std::size_t(w);
     std::uint8_t* out = f->data[0] + std::ptrdiff_t(y) * f->linesize[0];
-    if (y > 0 && (repeats ? repeats[y] : std::memcmp(row, row - w, row_bytes) == 0)) {
+    if (y > 0 && std::memcmp(row, row - w, row_bytes) == 0) {
       std::memcpy(out, out - f->linesize[0], std::size_t(w));
       continue;
     }
-    for (int x = 0; x < w; ++x) out[x] = std::uint8_t(luma(row[x]));
+    // The enlargement repeats each pixel across a few columns.
+    std::uint32_t last = ~row[0];
+    std::uint8_t last_y = 0;
+    for (int x = 0; x < w; ++x) {
+      if (row[x] != last) {
+        last = row[x];
+        last_y = std::uint8_t(luma(last));
+      }
+      out[x] = last_y;
+    }
   }
-  for (int y = 0; y < h / 2; ++y) {
+  for (int y = y0 / 2; y < (y1 + 1) / 2; ++y) {
     const std::uint32_t* r0 = px + std::size_t(2 * y) * std::size_t(w);
     const std::uint32_t* r1 = r0 + w;
     std::uint8_t* u = f->data[1] + std::ptrdiff_t(y) * f->linesize[1];
     std::uint8_t* v = f->data[2] + std::ptrdiff_t(y) * f->linesize[2];
-    if (y > 0 && (repeats ? repeats[2 * y] && repeats[2 * y + 1] && repeats[2 * y - 1]
-                          : std::memcmp(r0, r0 - 2 * w, 2 * row_bytes) == 0)) {
+    if (y > 0 && std::memcmp(r0, r0 - 2 * w, 2 * row_bytes) == 0) {
       std::memcpy(u, u - f->linesize[1], std::size_t(w / 2));
       std::memcpy(v, v - f->linesize[2], std::size_t(w / 2));
       continue;
@@ -114,6 +128,19 @@ void to_yuv420(const std::uint32_t* px, int w, int h, const std::uint8_t* repeat
       v[x] = std::uint8_t(128 + ((28'785 * r - 26'145 * g - 2'640 * bl + 131'072) >> 18));
     }
   }
+}
+
+// The encoder's threads have just read the frame being reused: it is written past the cache.
+void copy_picture(const AVFrame& from, AVFrame& to) {
+  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && from.data[plane]; ++plane) {
+    const int rows =
+        plane == 0 || from.format != AV_PIX_FMT_YUV420P ? from.height : from.height / 2;
+    const std::size_t bytes = std::size_t(std::min(from.linesize[plane], to.linesize[plane]));
+    for (int y = 0; y < rows; ++y)
+      stream_copy(to.data[plane] + std::ptrdiff_t(y) * to.linesize[plane],
+                  from.data[plane] + std::ptrdiff_t(y) * from.linesize[plane], bytes);
+  }
+  stream_fence();
 }
 
 // An encoder on a thread of its own: frames go in at one end, packets come out into the file.
@@ -151,7 +178,6 @@ struct Lane {
   }
   void give_back(AVFrame* f) {
     std::lock_guard lock(mu);
-    // A repeated frame shares its picture with another one; more of them are not kept.
     if (spare.size() >= limit)
       av_frame_free(&f);
     else
@@ -202,7 +228,7 @@ struct VideoWriter::Impl {
   AVAudioFifo* fifo = nullptr;
   AVFrame* picture_shape = nullptr;
   AVFrame* chunk_shape = nullptr;
-  AVFrame* last_picture = nullptr;      // kept to repeat a frame that did not change
+  AVFrame* drawn = nullptr;             // the picture drawn so far, in the encoder's form
   std::vector<std::uint8_t> converted;  // the resampler's output, before the encoder's chunks
   std::int64_t frames = 0;
   std::int64_t samples = 0;
@@ -215,7 +241,7 @@ struct VideoWriter::Impl {
     stop();
     av_frame_free(&picture_shape);
     av_frame_free(&chunk_shape);
-    av_frame_free(&last_picture);
+    av_frame_free(&drawn);
     av_audio_fifo_free(fifo);
     swr_free(&swr);
     sws_freeContext(sws);
@@ -426,12 +452,16 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
                             nullptr);
     if (!p->sws) return give_up("no conversion to the encoder's pixels");
   }
-  p->video.limit = std::size_t(4 + picture_threads());
+  p->video.limit = 8;
   p->picture_shape = av_frame_alloc();
-  if (!p->picture_shape) return give_up("out of memory");
-  p->picture_shape->format = kind.pixels;
-  p->picture_shape->width = w;
-  p->picture_shape->height = h;
+  p->drawn = av_frame_alloc();
+  if (!p->picture_shape || !p->drawn) return give_up("out of memory");
+  for (AVFrame* f : {p->picture_shape, p->drawn}) {
+    f->format = kind.pixels;
+    f->width = w;
+    f->height = h;
+  }
+  if (av_frame_get_buffer(p->drawn, 0) < 0) return give_up("out of memory");
 
   r = avio_open(&p->format->pb, p->temp.c_str(), AVIO_FLAG_WRITE);
   if (r < 0) return give_up(av_error(r));
@@ -446,62 +476,31 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
   return true;
 }
 
-struct VideoWriter::Prepared : AVFrame {};
-
-VideoWriter::Prepared* VideoWriter::prepare(const std::uint32_t* pixels,
-                                            const std::uint8_t* repeats) {
+void VideoWriter::draw(const std::uint32_t* pixels, int y0, int y1) {
   Impl* p = impl_.get();
-  if (!p || p->failed) return nullptr;
-  AVFrame* f = p->video.take(*p->picture_shape);
-  if (!f) {
-    p->fail("out of memory");
-    return nullptr;
-  }
+  if (!p || p->failed) return;
+  AVFrame* f = p->drawn;
   if (p->sws) {
     const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(pixels)};
     const int stride[1] = {f->width * 4};
     sws_scale(p->sws, src, stride, 0, f->height, f->data, f->linesize);
   } else {
-    to_yuv420(pixels, f->width, f->height, repeats, f);
+    to_yuv420(pixels, f->width, std::clamp(y0, 0, f->height), std::clamp(y1, 0, f->height), f);
   }
-  return static_cast<Prepared*>(f);
 }
 
-void VideoWriter::submit(Prepared* prepared) {
+void VideoWriter::frame() {
   Impl* p = impl_.get();
-  if (!p) return;
-  AVFrame* f = prepared;
-  if (p->failed) {
-    if (f) p->video.give_back(f);
+  if (!p || p->failed) return;
+  // A copy: the picture goes on being drawn while the encoder has this one.
+  AVFrame* f = p->video.take(*p->picture_shape);
+  if (!f) {
+    p->fail("out of memory");
     return;
   }
-  if (!f) {
-    // The picture did not change: the same buffers again. The encoders copy what they are
-    // given, and a frame taken for reuse is made writable first.
-    if (!p->last_picture) return;
-    f = av_frame_clone(p->last_picture);
-    if (!f) {
-      p->fail("out of memory");
-      return;
-    }
-  } else {
-    if (!p->last_picture) p->last_picture = av_frame_alloc();
-    av_frame_unref(p->last_picture);
-    if (!p->last_picture || av_frame_ref(p->last_picture, f) < 0) {
-      p->fail("out of memory");
-      return;
-    }
-  }
+  copy_picture(*p->drawn, *f);
   f->pts = p->frames++;
   p->video.put(f);
-}
-
-void VideoWriter::frame(const std::uint32_t* pixels, bool same, const std::uint8_t* repeats) {
-  submit(same ? nullptr : prepare(pixels, repeats));
-}
-
-int VideoWriter::picture_threads() {
-  return int(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
 }
 
 void VideoWriter::sound(const std::vector<float>& in) {

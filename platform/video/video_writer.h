@@ -24,17 +24,12 @@ class VideoWriter {
   // Starts a video of w x h pixels at 60 frames a second with mono sound of `sample_rate`,
   // written to a temporary file beside `path`. False with `error` (the reason) on failure.
   bool open(const std::string& path, int w, int h, int sample_rate, std::string& error);
-  // The next frame, w x h pixels 0xRRGGBB; `same` when it is the previous frame again.
-  // `repeats`, if given, tells for each row whether it is the row above again.
-  void frame(const std::uint32_t* pixels, bool same = false, const std::uint8_t* repeats = nullptr);
-  // The same in two steps, so that several threads can make pictures at once: `prepare`
-  // turns pixels into the encoder's form (any thread), `submit` hands frames on in their
-  // order (one at a time); a null frame repeats the one before.
-  struct Prepared;
-  Prepared* prepare(const std::uint32_t* pixels, const std::uint8_t* repeats = nullptr);
-  void submit(Prepared* frame);
-  // Threads worth making pictures on: they follow the cores.
-  static int picture_threads();
+  // The picture of the next frame, w x h pixels 0xRRGGBB, in which only rows [y0, y1) differ
+  // from the picture drawn before (every row the first time): those rows are turned into the
+  // encoder's form, the others kept. Consecutive frames mostly differ in a few rows.
+  void draw(const std::uint32_t* pixels, int y0, int y1);
+  // The picture drawn so far is the next frame.
+  void frame();
   // More sound, values -1..1.
   void sound(const std::vector<float>& samples);
   // Finishes the file and renames it into place; false with `error` if anything failed, and

@@ -11,22 +11,21 @@ struct TraceDigest::State {
 TraceDigest::TraceDigest() : state_(std::make_unique<State>()) {}
 TraceDigest::~TraceDigest() = default;
 
+void TraceDigest::add(std::string_view bytes) { state_->sha.add(bytes); }
+
 void TraceDigest::reset() { state_->sha = Sha256(); }
 
 void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
 
 std::unique_ptr<TraceDigest> TraceDigest::copy() const {
+  if (before_reading_) before_reading_();
   auto c = std::make_unique<TraceDigest>();
   c->restore(*this);
   return c;
 }
 
-void TraceDigest::add(std::string_view line) {
-  state_->sha.add(line);
-  state_->sha.add("\n");
-}
-
 std::string TraceDigest::hex() const {
+  if (before_reading_) before_reading_();
   Sha256 copy = state_->sha;  // finishing spends it
   return copy.hex();
 }

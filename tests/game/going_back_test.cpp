@@ -228,12 +228,7 @@ TEST_F(WindowTest, F8FarIntoARunKeepsTheTraceAndItsDigestWhole) {
   auto saved = parse_save_state(read_text_file(save), error);
   ASSERT_TRUE(saved) << error;
   TraceDigest digest;
-  const std::string text = read_text_file(replayed);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t nl = text.find('\n', at);
-    digest.add(std::string_view(text).substr(at, nl - at));
-    at = nl + 1;
-  }
+  digest.add(read_text_file(replayed));
   EXPECT_EQ(digest.hex(), saved->trace_sha256);
 }
 

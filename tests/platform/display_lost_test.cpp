@@ -29,8 +29,7 @@ TEST(DisplayLost, FinishesEveryOutputAndEndsWithStatusOne) {
                             ctx.machine.push_key('a');
                             ctx.machine.tone(2711, 200);
                             ctx.machine.vram(5) = 0xFF;
-                            ctx.trace->next_line() = "{\"tick\":1}";
-                            ctx.trace->end_line();
+                            ctx.trace->write_line("{\"tick\":1}");
                             display_lost();
                           }),
               testing::ExitedWithCode(1), "game: the display went away");

@@ -16,13 +16,7 @@ const std::string PLAYED = std::string(COIL_TEST_DATA) + "/golden/played.keys";
 
 std::string sha256_of_file(const std::string& path) {
   TraceDigest d;
-  std::string text = read_text_file(path);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t nl = text.find('\n', start);
-    d.add(std::string_view(text).substr(start, nl - start));
-    start = nl + 1;
-  }
+  d.add(read_text_file(path));
   return d.hex();
 }
 
