@@ -7,6 +7,22 @@ namespace {
 
 enum class Edge { none, first, last };
 
+constexpr unsigned WRAP = SCREEN_BYTES - 1;
+constexpr unsigned BANK = 0x2000;
+
+// Rows drawn downwards from `start` alternate between the two banks. While `rows` rows of
+// `width` bytes stay clear of the banks' ends, every row lies whole inside its bank and two
+// rows down is always TWO_ROWS further on, so the rows can be addressed directly instead of
+// stepping with next_row's test.
+bool inside_banks(unsigned start, int rows, int width) {
+  return (start & (BANK - 1)) + unsigned(TWO_ROWS * (rows / 2) + width) < BANK;
+}
+
+// The offset of the row below `start` when inside_banks holds.
+unsigned row_below(unsigned start) {
+  return (start & BANK) ? start + TWO_ROWS - BANK : start + BANK;
+}
+
 // The rows of a sprite, `width` bytes each (W when it is known at compile time: most sprites
 // are two or three bytes wide, and copies of a known size compile to plain moves). Each row is
 // copied whole; only the merged edge byte keeps what was under it.
@@ -14,7 +30,20 @@ template <int W, bool MERGE>
 void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int rows, int width,
                int edge) {
   if constexpr (W > 0) width = W;
-  constexpr unsigned WRAP = SCREEN_BYTES - 1;
+  if (inside_banks(s & WRAP, rows, width)) {
+    unsigned row = s & WRAP;
+    unsigned below = row_below(row);
+    for (int r = 0; r < rows; ++r, p += width) {
+      std::uint8_t under = MERGE ? screen[row + unsigned(edge)] : 0;
+      std::memcpy(screen + row, p, std::size_t(width));
+      if (MERGE) screen[row + unsigned(edge)] = std::uint8_t(under | p[edge]);
+      unsigned two_down = row + TWO_ROWS;
+      row = below;
+      below = two_down;
+    }
+    return;
+  }
+  // Near the ends of the banks: row by row with the original loop's test, wrapping at 0x3FFF.
   for (int r = 0; r < rows; ++r, p += width) {
     unsigned start = s & WRAP;
     std::uint8_t under = MERGE ? screen[(start + unsigned(edge)) & WRAP] : 0;
@@ -73,11 +102,24 @@ void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
   std::uint8_t mask = pixel_mask[x % 4];
   std::uint16_t o = std::uint16_t(base + x / 4);
-  for (int i = 0; i < count; ++i) {
-    m.vram(o) |= std::uint8_t(source[i] & mask);
-    source[i] = 0;
-    std::uint16_t after = std::uint16_t(o + 1);
-    o = std::uint16_t((after & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+  std::uint8_t* screen = &m.vram(0);
+  if (count > 0 && inside_banks(o & WRAP, count, 1)) {
+    unsigned row = o & WRAP;
+    unsigned below = row_below(row);
+    for (int i = 0; i < count; ++i) {
+      screen[row] |= std::uint8_t(source[i] & mask);
+      unsigned two_down = row + TWO_ROWS;
+      row = below;
+      below = two_down;
+    }
+    std::memset(source, 0, std::size_t(count));
+  } else {
+    for (int i = 0; i < count; ++i) {
+      screen[o & WRAP] |= std::uint8_t(source[i] & mask);
+      source[i] = 0;
+      std::uint16_t after = std::uint16_t(o + 1);
+      o = std::uint16_t((after & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+    }
   }
   m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
 }
