@@ -58,23 +58,21 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
   }
 }
 
-void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
+// One function for each kind of merge, so that the kind is known where the rows are copied.
+template <Edge MERGE>
+void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
   int rows = sprite[0];
   int width = sprite[1];
-  int edge = merge == Edge::first ? 0 : merge == Edge::last ? width - 1 : -1;
+  int edge = MERGE == Edge::first ? 0 : MERGE == Edge::last ? width - 1 : -1;
   std::uint8_t* screen = &m.vram(0);
-  auto rows_of = [&]<int W>() {
-    if (edge >= 0)
-      blit_rows<W, true>(screen, sprite + 2, offset, rows, width, edge);
-    else
-      blit_rows<W, false>(screen, sprite + 2, offset, rows, width, edge);
-  };
+  constexpr bool MERGED = MERGE != Edge::none;
+  const std::uint8_t* p = sprite + 2;
   switch (width) {
-    case 1: rows_of.operator()<1>(); break;
-    case 2: rows_of.operator()<2>(); break;
-    case 3: rows_of.operator()<3>(); break;
-    case 4: rows_of.operator()<4>(); break;
-    default: rows_of.operator()<0>();
+    case 1: blit_rows<1, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 2: blit_rows<2, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 3: blit_rows<3, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
+    default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
   }
   m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
 }
@@ -90,13 +88,13 @@ void init_video(Machine& m) {
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
 
 void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::none);
+  blit<Edge::none>(m, sprite, offset);
 }
 void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::first);
+  blit<Edge::first>(m, sprite, offset);
 }
 void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::last);
+  blit<Edge::last>(m, sprite, offset);
 }
 
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {

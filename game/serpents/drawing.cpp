@@ -65,34 +65,39 @@ void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor) {
 
 void draw_serpent(Game& g, int s) {
   const SerpentTable& t = g.serpents;
-  auto i = std::size_t(s);
-  int head = t.serpent_head[i];
-  int length = t.serpent_length[i];
+  const auto i = std::size_t(s);
+  const int head = t.serpent_head[i];
+  const int length = t.serpent_length[i];
+  const bool player = is_player_kind(s);
 
   Facing f = facing(t.serpent_dir[i], t.serpent_x[i]);
   if (f != NONE) {
-    Sprite sprite = is_player_kind(s) ? g.sprites.player_sprites[std::size_t(PLAYER_HEAD[f])]
-                                      : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
+    Sprite sprite = player ? g.sprites.player_sprites[std::size_t(PLAYER_HEAD[f])]
+                           : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
     if (sprite) blit_copy(g.m, sprite, std::uint16_t(t.ring_screen[i][std::size_t(head)]));
   }
   if (length == 1) return;
 
-  int group = body_group(g, s);
+  // The body's pictures, by facing.
+  const Sprite* body = (player ? g.sprites.player_sprites.data() : g.sprites.enemy_sprites.data()) +
+                       body_group(g, s);
+  const int* order = player ? PLAYER_GROUP : ENEMY_GROUP;
+  int e = head;
   for (int k = 1; k <= length - 2; ++k) {
-    auto e = std::size_t(ring_entry(head, k));
-    Facing sf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
-    if (sf != NONE) draw_segment(g, picture_of(g, s, group, sf), sf, t.ring_screen[i][e]);
+    e = ring_behind(e);
+    Facing sf = facing(t.ring_dir[i][std::size_t(e)], t.ring_x[i][std::size_t(e)]);
+    if (sf != NONE) draw_segment(g, body[order[sf]], sf, t.ring_screen[i][std::size_t(e)]);
   }
   // The tail, k = length - 1. A serpent whose last segment has gone (length 0) still shows a
   // tail, from the entry 24 steps back that the ring arithmetic gives for k = -1.
-  auto e = std::size_t(ring_entry(head, length - 1));
-  std::int16_t anchor = t.ring_screen[i][e];
+  e = length >= 2 ? ring_behind(e) : ring_entry(head, length - 1);
+  std::int16_t anchor = t.ring_screen[i][std::size_t(e)];
   if (g.eggs.plain_tail[i] == 0) {
-    draw_egg_tail(g, s, int(e), anchor);
+    draw_egg_tail(g, s, e, anchor);
     return;
   }
-  Facing tf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
-  if (tf != NONE) draw_segment(g, picture_of(g, s, group, tf), tf, anchor);
+  Facing tf = facing(t.ring_dir[i][std::size_t(e)], t.ring_x[i][std::size_t(e)]);
+  if (tf != NONE) draw_segment(g, body[order[tf]], tf, anchor);
 }
 
 void redraw_serpents(Game& g, int exclude, int s) {
