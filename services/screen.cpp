@@ -102,14 +102,21 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
   std::uint16_t o = std::uint16_t(base + x / 4);
   std::uint8_t* screen = &m.vram(0);
   if (count > 0 && inside_banks(o & WRAP, count, 1)) {
-    unsigned row = o & WRAP;
-    unsigned below = row_below(row);
-    for (int i = 0; i < count; ++i) {
-      screen[row] |= std::uint8_t(source[i] & mask);
-      unsigned two_down = row + TWO_ROWS;
-      row = below;
-      below = two_down;
+    const unsigned first = o & WRAP;
+    const unsigned second = row_below(first);
+    auto plot = [&](int i) {
+      screen[(i % 2 ? second : first) + unsigned(TWO_ROWS * (i / 2))] |=
+          std::uint8_t(source[i] & mask);
+    };
+    // Most of a column is empty: eight bytes of it at a time are passed over when all are 0.
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, source + i, sizeof eight);
+      if (eight != 0)
+        for (int j = i; j < i + 8; ++j) plot(j);
     }
+    for (; i < count; ++i) plot(i);
     std::memset(source, 0, std::size_t(count));
   } else {
     for (int i = 0; i < count; ++i) {

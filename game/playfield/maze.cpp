@@ -34,10 +34,12 @@ void set_gates(Game& g, std::uint8_t type) {
 void draw_maze(Game& g) {
   std::array<std::uint8_t, MAZE_HEIGHT> column{};  // plot_column hands it back empty
   for (int c = 0; c < MAZE_COLS; ++c) {
+    std::array<CellWalls, MAZE_ROWS> walls;
+    for (int r = 0; r < MAZE_ROWS; ++r) walls[std::size_t(r)] = cell_walls[maze_cell(g, r, c)];
     for (int x = 0; x < CELL_W; ++x) {
       const std::uint8_t pen = wall_pen[std::size_t(x)];
       for (int r = 0; r < MAZE_ROWS; ++r) {
-        const CellWalls& w = cell_walls[maze_cell(g, r, c)];
+        const CellWalls& w = walls[std::size_t(r)];
         const int top = CELL_H * r;
         const int bottom = top + CELL_H - 1;
         const bool side = (x == 0 && w.left) || (x == CELL_W - 1 && w.right);
