@@ -31,16 +31,20 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
                int edge) {
   if constexpr (W > 0) width = W;
   if (inside_banks(s & WRAP, rows, width)) {
+    // A row and the one below it at a time: they lie at the same place in the two banks.
+    auto copy_row = [&](unsigned row, const std::uint8_t* q) {
+      std::uint8_t under = MERGE ? screen[row + unsigned(edge)] : 0;
+      std::memcpy(screen + row, q, std::size_t(width));
+      if (MERGE) screen[row + unsigned(edge)] = std::uint8_t(under | q[edge]);
+    };
     unsigned row = s & WRAP;
     unsigned below = row_below(row);
-    for (int r = 0; r < rows; ++r, p += width) {
-      std::uint8_t under = MERGE ? screen[row + unsigned(edge)] : 0;
-      std::memcpy(screen + row, p, std::size_t(width));
-      if (MERGE) screen[row + unsigned(edge)] = std::uint8_t(under | p[edge]);
-      unsigned two_down = row + TWO_ROWS;
-      row = below;
-      below = two_down;
+    int r = 0;
+    for (; r + 1 < rows; r += 2, p += 2 * width, row += TWO_ROWS, below += TWO_ROWS) {
+      copy_row(row, p);
+      copy_row(below, p + width);
     }
+    if (r < rows) copy_row(row, p);
     return;
   }
   // Near the ends of the banks: row by row with the original loop's test, wrapping at 0x3FFF.
