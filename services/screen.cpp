@@ -18,6 +18,12 @@ bool inside_banks(unsigned start, int rows, int width) {
   return (start & (BANK - 1)) + unsigned(TWO_ROWS * (rows / 2) + width) < BANK;
 }
 
+// The row below the row of `width` bytes at `o`, anywhere: the bank is told by the offset just
+// past the row, as the original loop tested it.
+std::uint16_t row_after(std::uint16_t o, int width) {
+  return std::uint16_t((std::uint16_t(o + width) & BANK) ? o - 0x1FB0 : o + BANK);
+}
+
 // The offset of the row below `start` when inside_banks holds.
 unsigned row_below(unsigned start) {
   return (start & BANK) ? start + TWO_ROWS - BANK : start + BANK;
@@ -56,9 +62,7 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
     else  // the row runs past the end of screen memory and wraps to its start
       for (int j = 0; j < width; ++j) screen[(start + unsigned(j)) & WRAP] = p[j];
     if (MERGE) screen[(start + unsigned(edge)) & WRAP] = std::uint8_t(under | p[edge]);
-    // The bank is told by the offset just past the row, as the original loop tested it.
-    std::uint16_t after = std::uint16_t(s + width);
-    s = std::uint16_t((after & 0x2000) ? s - 0x1FB0 : s + 0x2000);
+    s = row_after(s, width);
   }
 }
 
@@ -112,7 +116,7 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
       screen[(i % 2 ? second : first) + unsigned(TWO_ROWS * (i / 2))] |=
           std::uint8_t(source[i] & mask);
     };
-    // Most of a column is empty: eight bytes of it at a time are passed over when all are 0.
+    // Much of a column is empty: eight bytes of it at a time are passed over when all are 0.
     int i = 0;
     for (; i + 8 <= count; i += 8) {
       std::uint64_t eight;
@@ -126,8 +130,7 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
     for (int i = 0; i < count; ++i) {
       screen[o & WRAP] |= std::uint8_t(source[i] & mask);
       source[i] = 0;
-      std::uint16_t after = std::uint16_t(o + 1);
-      o = std::uint16_t((after & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+      o = row_after(o, 1);
     }
   }
   m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
