@@ -82,3 +82,17 @@ void BM_GameSecond(benchmark::State& state) {
 BENCHMARK(BM_GameSecond)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The walls of one maze, column by column, as every level and demonstration begins.
+void BM_DrawMaze(benchmark::State& state) {
+  TestMachine m;
+  Game g(m);
+  g.state.maze_number = 3;
+  for (auto _ : state) draw_maze(g);
+  benchmark::DoNotOptimize(m.screen());
+}
+BENCHMARK(BM_DrawMaze)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,10 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     ::unlink(temp.c_str());
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  // The buffer is given: without one the C library keeps its own of a block's size and passes
+  // every few kilobytes to the kernel in a system call of their own.
+  buffer_ = std::make_unique<char[]>(BUFFER_BYTES);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, BUFFER_BYTES);
   temp_ = temp;
   seekable_ = true;
   return true;

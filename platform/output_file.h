@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class OutputFile {
@@ -46,7 +47,9 @@ class OutputFile {
   bool restart_at(std::uint64_t bytes);
 
  private:
+  static constexpr std::size_t BUFFER_BYTES = std::size_t(1) << 20;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the file's, while it is open
   std::string path_;
   std::string temp_;  // empty when written in place
   bool seekable_ = false;

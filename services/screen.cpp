@@ -7,6 +7,28 @@ namespace {
 
 enum class Edge { none, first, last };
 
+constexpr unsigned WRAP = SCREEN_BYTES - 1;
+constexpr unsigned BANK = 0x2000;
+
+// Rows drawn downwards from `start` alternate between the two banks. While `rows` rows of
+// `width` bytes stay clear of the banks' ends, every row lies whole inside its bank and two
+// rows down is always TWO_ROWS further on, so the rows can be addressed directly instead of
+// stepping with next_row's test.
+bool inside_banks(unsigned start, int rows, int width) {
+  return (start & (BANK - 1)) + unsigned(TWO_ROWS * (rows / 2) + width) < BANK;
+}
+
+// The row below the row of `width` bytes at `o`, anywhere: the bank is told by the offset just
+// past the row, as the original loop tested it.
+std::uint16_t row_after(std::uint16_t o, int width) {
+  return std::uint16_t((std::uint16_t(o + width) & BANK) ? o - 0x1FB0 : o + BANK);
+}
+
+// The offset of the row below `start` when inside_banks holds.
+unsigned row_below(unsigned start) {
+  return (start & BANK) ? start + TWO_ROWS - BANK : start + BANK;
+}
+
 // The rows of a sprite, `width` bytes each (W when it is known at compile time: most sprites
 // are two or three bytes wide, and copies of a known size compile to plain moves). Each row is
 // copied whole; only the merged edge byte keeps what was under it.
@@ -14,7 +36,24 @@ template <int W, bool MERGE>
 void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int rows, int width,
                int edge) {
   if constexpr (W > 0) width = W;
-  constexpr unsigned WRAP = SCREEN_BYTES - 1;
+  if (inside_banks(s & WRAP, rows, width)) {
+    // A row and the one below it at a time: they lie at the same place in the two banks.
+    auto copy_row = [&](unsigned row, const std::uint8_t* q) {
+      std::uint8_t under = MERGE ? screen[row + unsigned(edge)] : 0;
+      std::memcpy(screen + row, q, std::size_t(width));
+      if (MERGE) screen[row + unsigned(edge)] = std::uint8_t(under | q[edge]);
+    };
+    unsigned row = s & WRAP;
+    unsigned below = row_below(row);
+    int r = 0;
+    for (; r + 1 < rows; r += 2, p += 2 * width, row += TWO_ROWS, below += TWO_ROWS) {
+      copy_row(row, p);
+      copy_row(below, p + width);
+    }
+    if (r < rows) copy_row(row, p);
+    return;
+  }
+  // Near the ends of the banks: row by row with the original loop's test, wrapping at 0x3FFF.
   for (int r = 0; r < rows; ++r, p += width) {
     unsigned start = s & WRAP;
     std::uint8_t under = MERGE ? screen[(start + unsigned(edge)) & WRAP] : 0;
@@ -23,29 +62,25 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
     else  // the row runs past the end of screen memory and wraps to its start
       for (int j = 0; j < width; ++j) screen[(start + unsigned(j)) & WRAP] = p[j];
     if (MERGE) screen[(start + unsigned(edge)) & WRAP] = std::uint8_t(under | p[edge]);
-    // The bank is told by the offset just past the row, as the original loop tested it.
-    std::uint16_t after = std::uint16_t(s + width);
-    s = std::uint16_t((after & 0x2000) ? s - 0x1FB0 : s + 0x2000);
+    s = row_after(s, width);
   }
 }
 
-void blit(Machine& m, Sprite sprite, std::uint16_t offset, Edge merge) {
+// One function for each kind of merge, so that the kind is known where the rows are copied.
+template <Edge MERGE>
+void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
   int rows = sprite[0];
   int width = sprite[1];
-  int edge = merge == Edge::first ? 0 : merge == Edge::last ? width - 1 : -1;
+  int edge = MERGE == Edge::first ? 0 : MERGE == Edge::last ? width - 1 : -1;
   std::uint8_t* screen = &m.vram(0);
-  auto rows_of = [&]<int W>() {
-    if (edge >= 0)
-      blit_rows<W, true>(screen, sprite + 2, offset, rows, width, edge);
-    else
-      blit_rows<W, false>(screen, sprite + 2, offset, rows, width, edge);
-  };
+  constexpr bool MERGED = MERGE != Edge::none;
+  const std::uint8_t* p = sprite + 2;
   switch (width) {
-    case 1: rows_of.operator()<1>(); break;
-    case 2: rows_of.operator()<2>(); break;
-    case 3: rows_of.operator()<3>(); break;
-    case 4: rows_of.operator()<4>(); break;
-    default: rows_of.operator()<0>();
+    case 1: blit_rows<1, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 2: blit_rows<2, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 3: blit_rows<3, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
+    default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
   }
   m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
 }
@@ -61,23 +96,42 @@ void init_video(Machine& m) {
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
 
 void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::none);
+  blit<Edge::none>(m, sprite, offset);
 }
 void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::first);
+  blit<Edge::first>(m, sprite, offset);
 }
 void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit(m, sprite, offset, Edge::last);
+  blit<Edge::last>(m, sprite, offset);
 }
 
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
   std::uint8_t mask = pixel_mask[x % 4];
   std::uint16_t o = std::uint16_t(base + x / 4);
-  for (int i = 0; i < count; ++i) {
-    m.vram(o) |= std::uint8_t(source[i] & mask);
-    source[i] = 0;
-    std::uint16_t after = std::uint16_t(o + 1);
-    o = std::uint16_t((after & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+  std::uint8_t* screen = &m.vram(0);
+  if (count > 0 && inside_banks(o & WRAP, count, 1)) {
+    const unsigned first = o & WRAP;
+    const unsigned second = row_below(first);
+    auto plot = [&](int i) {
+      screen[(i % 2 ? second : first) + unsigned(TWO_ROWS * (i / 2))] |=
+          std::uint8_t(source[i] & mask);
+    };
+    // Much of a column is empty: eight bytes of it at a time are passed over when all are 0.
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, source + i, sizeof eight);
+      if (eight != 0)
+        for (int j = i; j < i + 8; ++j) plot(j);
+    }
+    for (; i < count; ++i) plot(i);
+    std::memset(source, 0, std::size_t(count));
+  } else {
+    for (int i = 0; i < count; ++i) {
+      screen[o & WRAP] |= std::uint8_t(source[i] & mask);
+      source[i] = 0;
+      o = row_after(o, 1);
+    }
   }
   m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
 }

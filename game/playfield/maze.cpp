@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The walls of the current maze, the two nest gates, and the clearing of the playfield.
 #include <array>
+#include <cstring>
 
 #include "game/game.h"
 
@@ -33,10 +34,12 @@ void set_gates(Game& g, std::uint8_t type) {
 void draw_maze(Game& g) {
   std::array<std::uint8_t, MAZE_HEIGHT> column{};  // plot_column hands it back empty
   for (int c = 0; c < MAZE_COLS; ++c) {
+    std::array<CellWalls, MAZE_ROWS> walls;
+    for (int r = 0; r < MAZE_ROWS; ++r) walls[std::size_t(r)] = cell_walls[maze_cell(g, r, c)];
     for (int x = 0; x < CELL_W; ++x) {
       const std::uint8_t pen = wall_pen[std::size_t(x)];
       for (int r = 0; r < MAZE_ROWS; ++r) {
-        const CellWalls& w = cell_walls[maze_cell(g, r, c)];
+        const CellWalls& w = walls[std::size_t(r)];
         const int top = CELL_H * r;
         const int bottom = top + CELL_H - 1;
         const bool side = (x == 0 && w.left) || (x == CELL_W - 1 && w.right);
@@ -72,15 +75,25 @@ void fill_rect(Game& g, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::
   const std::uint8_t keep_first =
       std::uint8_t(keep_left[x0 & 3] | (first == last ? keep_right[x1 & 3] : 0));
   const std::uint8_t keep_last = keep_right[x1 & 3];
+  auto put = [&](unsigned o, std::uint8_t keep) {
+    std::uint8_t& byte = g.m.vram(o);
+    byte = std::uint8_t((byte & keep) | (pattern & ~keep));
+  };
   int written = 0;
   for (int y = y0; y <= y1; ++y) {
     const unsigned row = screen_offset(0, y);
-    for (int b = first; b <= last; ++b) {
-      const std::uint8_t keep = b == first ? keep_first : b == last ? keep_last : 0;
-      std::uint8_t& byte = g.m.vram(row + unsigned(b));
-      byte = std::uint8_t((byte & keep) | (pattern & ~keep));
-      ++written;
+    put(row + unsigned(first), keep_first);
+    if (last > first) {
+      // The bytes between the ends take the pattern whole.
+      const unsigned from = (row + unsigned(first) + 1) & (SCREEN_BYTES - 1);
+      const auto inner = unsigned(last - first - 1);
+      if (from + inner <= SCREEN_BYTES)
+        std::memset(&g.m.vram(from), pattern, inner);
+      else
+        for (unsigned j = 0; j < inner; ++j) g.m.vram(from + j) = pattern;
+      put(row + unsigned(last), keep_last);
     }
+    written += last - first + 1;
   }
   g.m.charge(cost::FILL_BYTE * std::uint64_t(written));
 }

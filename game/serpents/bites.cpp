@@ -36,6 +36,21 @@ bool heading_towards(std::uint8_t enemy_dir, int px, int py, int ex, int ey) {
   }
 }
 
+// Whether a segment of serpent s behind its head (k = 1 .. length - 1) lies in `cell` within
+// 8 pixels of (x, y) both ways.
+bool segment_at(const SerpentTable& t, int s, int cell, int x, int y) {
+  if (cell <= 99) return false;  // matches nothing
+  const auto& cells = t.ring_cell[std::size_t(s)];
+  int i = t.serpent_head[std::size_t(s)];
+  for (int k = 1; k < t.serpent_length[std::size_t(s)]; ++k) {
+    i = ring_behind(i);
+    if (cells[std::size_t(i)] == cell && near(x, t.ring_x[std::size_t(s)][std::size_t(i)]) &&
+        near(y, t.ring_y[std::size_t(s)][std::size_t(i)]))
+      return true;
+  }
+  return false;
+}
+
 void play_death_step(Game& g, int s, int counter) {
   if (s == 0)
     sound_player_death(g, counter);
@@ -79,21 +94,11 @@ void check_bites(Game& g, int e) {
     return;
   }
 
-  for (int k = 1; k < t.serpent_length[e]; ++k) {
-    int i = ring_entry(t.serpent_head[e], k);
-    if (same_cell(t.ring_cell[e][i], pc) && near(px, t.ring_x[e][i]) && near(py, t.ring_y[e][i])) {
-      add_points(g, f * 100);
-      lose_segment(g, e);
-      return;
-    }
-  }
-
-  for (int k = 1; k < t.serpent_length[0]; ++k) {
-    int i = ring_entry(t.serpent_head[0], k);
-    if (same_cell(t.ring_cell[0][i], ec) && near(ex, t.ring_x[0][i]) && near(ey, t.ring_y[0][i])) {
-      lose_segment(g, 0);
-      return;
-    }
+  if (segment_at(t, e, pc, px, py)) {  // the player bites the enemy's body
+    add_points(g, f * 100);
+    lose_segment(g, e);
+  } else if (segment_at(t, 0, ec, ex, ey)) {  // the enemy bites the player's
+    lose_segment(g, 0);
   }
 }
 

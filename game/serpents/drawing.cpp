@@ -40,10 +40,17 @@ void draw_segment(Game& g, Sprite sprite, Facing f, std::int16_t anchor) {
     blit_copy(g.m, sprite, at);
 }
 
-Sprite picture_of(const Game& g, int s, int group_start, Facing f) {
-  if (is_player_kind(s))
-    return g.sprites.player_sprites[std::size_t(group_start + PLAYER_GROUP[f])];
-  return g.sprites.enemy_sprites[std::size_t(group_start + ENEMY_GROUP[f])];
+// The six pictures of one part of serpent s's kind, from entry `group_start` on, by facing;
+// chosen once for a whole serpent.
+struct PartPictures {
+  const Sprite* group;
+  const int* order;
+  Sprite of(Facing f) const { return group[order[f]]; }
+};
+
+PartPictures pictures_of(const Game& g, int s, int group_start) {
+  if (is_player_kind(s)) return {g.sprites.player_sprites.data() + group_start, PLAYER_GROUP};
+  return {g.sprites.enemy_sprites.data() + group_start, ENEMY_GROUP};
 }
 
 // First entry of the body pictures serpent s shows now: an enemy at least as long as the
@@ -60,39 +67,41 @@ void draw_egg_tail(Game& g, int s, int e, std::int16_t anchor) {
   Facing f =
       facing(t.ring_dir[std::size_t(s)][std::size_t(e)], t.ring_x[std::size_t(s)][std::size_t(e)]);
   if (f == NONE) return;
-  draw_segment(g, picture_of(g, s, is_player_kind(s) ? 12 : 18, f), f, anchor);
+  draw_segment(g, pictures_of(g, s, is_player_kind(s) ? 12 : 18).of(f), f, anchor);
 }
 
 void draw_serpent(Game& g, int s) {
   const SerpentTable& t = g.serpents;
-  auto i = std::size_t(s);
-  int head = t.serpent_head[i];
-  int length = t.serpent_length[i];
+  const auto i = std::size_t(s);
+  const int head = t.serpent_head[i];
+  const int length = t.serpent_length[i];
+  const bool player = is_player_kind(s);
 
   Facing f = facing(t.serpent_dir[i], t.serpent_x[i]);
   if (f != NONE) {
-    Sprite sprite = is_player_kind(s) ? g.sprites.player_sprites[std::size_t(PLAYER_HEAD[f])]
-                                      : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
+    Sprite sprite = player ? g.sprites.player_sprites[std::size_t(PLAYER_HEAD[f])]
+                           : g.sprites.enemy_sprites[std::size_t(ENEMY_HEAD[f])];
     if (sprite) blit_copy(g.m, sprite, std::uint16_t(t.ring_screen[i][std::size_t(head)]));
   }
   if (length == 1) return;
 
-  int group = body_group(g, s);
+  const PartPictures body = pictures_of(g, s, body_group(g, s));
+  int e = head;
   for (int k = 1; k <= length - 2; ++k) {
-    auto e = std::size_t(ring_entry(head, k));
-    Facing sf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
-    if (sf != NONE) draw_segment(g, picture_of(g, s, group, sf), sf, t.ring_screen[i][e]);
+    e = ring_behind(e);
+    Facing sf = facing(t.ring_dir[i][std::size_t(e)], t.ring_x[i][std::size_t(e)]);
+    if (sf != NONE) draw_segment(g, body.of(sf), sf, t.ring_screen[i][std::size_t(e)]);
   }
   // The tail, k = length - 1. A serpent whose last segment has gone (length 0) still shows a
   // tail, from the entry 24 steps back that the ring arithmetic gives for k = -1.
-  auto e = std::size_t(ring_entry(head, length - 1));
-  std::int16_t anchor = t.ring_screen[i][e];
+  e = length >= 2 ? ring_behind(e) : ring_entry(head, length - 1);
+  std::int16_t anchor = t.ring_screen[i][std::size_t(e)];
   if (g.eggs.plain_tail[i] == 0) {
-    draw_egg_tail(g, s, int(e), anchor);
+    draw_egg_tail(g, s, e, anchor);
     return;
   }
-  Facing tf = facing(t.ring_dir[i][e], t.ring_x[i][e]);
-  if (tf != NONE) draw_segment(g, picture_of(g, s, group, tf), tf, anchor);
+  Facing tf = facing(t.ring_dir[i][std::size_t(e)], t.ring_x[i][std::size_t(e)]);
+  if (tf != NONE) draw_segment(g, body.of(tf), tf, anchor);
 }
 
 void redraw_serpents(Game& g, int exclude, int s) {

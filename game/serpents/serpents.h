@@ -90,6 +90,11 @@ struct WorkingCopy {
 constexpr int ring_entry(int head, int k) {
   return (head + RING_SIZE - SEGMENT_STEPS * k) % RING_SIZE;
 }
+// The entry one segment further back than entry i: ring_entry(head, k + 1) from
+// ring_entry(head, k), without the division.
+constexpr int ring_behind(int i) {
+  return i >= SEGMENT_STEPS ? i - SEGMENT_STEPS : i + RING_SIZE - SEGMENT_STEPS;
+}
 constexpr std::int16_t cell_code(int row, int column) {
   return std::int16_t(100 * (row + 1) + column);
 }

@@ -78,20 +78,34 @@ TEST(Blit, OrEdgesMergeOnlyTheirByte) {
   EXPECT_EQ(m.screen()[2], 0xFF);
 }
 
-// Whole-row copying against the rule byte by byte: random sprites at random offsets over
-// random screens, many of them wrapping past 0x3FFF, in each of the three modes.
-TEST(Blit, WholeRowsMatchTheByteByByteRule) {
+// Offsets for the tests against the byte-by-byte rule: many near the end of screen memory,
+// many near the end of the even bank, where a row's bank is told by the offset past it.
+struct RandomOffsets {
   std::uint32_t seed = 12345;
-  auto next = [&seed] {
+  std::uint32_t next() {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
-  };
+  }
+  std::uint16_t offset(int n) {
+    switch (n / 3 % 3) {
+      case 0: return std::uint16_t(0x3FFF - next() % 300);
+      case 1: return std::uint16_t(0x2000 - next() % 1200);
+      default: return std::uint16_t(next());
+    }
+  }
+};
+
+// Whole-row copying against the rule byte by byte: random sprites at random offsets over
+// random screens, in each of the three modes.
+TEST(Blit, WholeRowsMatchTheByteByByteRule) {
+  RandomOffsets random;
+  auto next = [&random] { return random.next(); };
   void (*const modes[])(Machine&, Sprite, std::uint16_t) = {blit_copy, blit_or_first, blit_or_last};
   for (int n = 0; n < 300; ++n) {
     int rows = 1 + int(next() % 12), width = 1 + int(next() % (n % 5 == 0 ? 255 : 6));
     std::vector<std::uint8_t> sprite = {std::uint8_t(rows), std::uint8_t(width)};
     for (int i = 0; i < rows * width; ++i) sprite.push_back(std::uint8_t(next()));
-    auto offset = std::uint16_t(n % 3 == 0 ? 0x3FFF - next() % 300 : next());
+    std::uint16_t offset = random.offset(n);
     int mode = n % 3;
     TestMachine m;
     std::array<std::uint8_t, SCREEN_BYTES> expect;
@@ -124,6 +138,36 @@ TEST(PlotColumn, OrsOnlyItsPixelAndEmptiesTheSource) {
   EXPECT_EQ(m.screen()[screen_offset(6, 24)], 0x00);
   EXPECT_EQ(m.screen()[screen_offset(6, 25)], 0x04);
   EXPECT_EQ(m.screen()[screen_offset(6, 26)], 0x0C);
+}
+
+// The same for column plots, which step down a row after each byte.
+TEST(PlotColumn, MatchesTheByteByByteRule) {
+  RandomOffsets random;
+  for (int n = 0; n < 300; ++n) {
+    int count = int(random.next() % (n % 5 == 0 ? 400 : 180));
+    int x = int(random.next() % 320);
+    std::uint16_t base = random.offset(n);
+    if (n / 3 % 3 == 1)  // the column ends next to the end of its bank
+      base = std::uint16_t((n % 2 ? 0x4000 : 0x2000) - TWO_ROWS * (count / 2) - x / 4 -
+                           int(random.next() % 4));
+    std::vector<std::uint8_t> source(std::size_t(count) + 1);
+    for (auto& b : source) b = std::uint8_t(random.next());
+    const std::uint8_t beyond = source.back();
+    TestMachine m;
+    std::array<std::uint8_t, SCREEN_BYTES> expect;
+    for (int i = 0; i < SCREEN_BYTES; ++i)
+      expect[std::size_t(i)] = m.vram(unsigned(i)) = std::uint8_t(random.next());
+    auto o = std::uint16_t(base + x / 4);
+    for (int i = 0; i < count; ++i) {
+      expect[o & (SCREEN_BYTES - 1)] |= std::uint8_t(source[std::size_t(i)] & pixel_mask[x % 4]);
+      o = std::uint16_t((std::uint16_t(o + 1) & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+    }
+    plot_column(m, source.data(), x, base, count);
+    ASSERT_EQ(m.screen(), expect) << "case " << n << ": " << count << " rows at " << x << ", "
+                                  << base;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(source[std::size_t(i)], 0) << i;
+    EXPECT_EQ(source.back(), beyond);  // nothing past the column is touched
+  }
 }
 
 // Rows filled by fill_rows, found by looking at the screen.
