@@ -452,15 +452,7 @@ std::string WindowMachine::message() const {
 }
 
 std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {
-  w = h = 0;
-  SDL_Surface* s = SDL_GetWindowSurface(impl_->window);
-  if (!s) return {};
-  w = s->w;
-  h = s->h;
-  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
-  SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
-                    out.data(), w * 4);
-  return out;
+  return impl_->presenter->shown_pixels(w, h);
 }
 
 void WindowMachine::on_event() {
