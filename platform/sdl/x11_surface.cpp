@@ -50,8 +50,8 @@ std::unique_ptr<X11Surface> X11Surface::open(SDL_Window* window) {
   // The canvas's own layout, so that the picture is drawn straight into the shared pixels. SDL
   // may choose a DirectColor visual; it sets its colour map to the identity.
   const bool true_colours = a.visual->c_class == TrueColor || a.visual->c_class == DirectColor;
-  if (!true_colours || a.visual->red_mask != 0xFF0000 ||
-      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
+  if (!true_colours || a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 ||
+      a.visual->blue_mask != 0xFF)
     return nullptr;
   p->visual = a.visual;
   p->depth = a.depth;
