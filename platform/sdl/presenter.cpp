@@ -9,14 +9,8 @@
 namespace {
 constexpr int ROW_BYTES = SCREEN_W / 4;
 
-// Screen memory is compared in cells of 4 bytes (16 pixels) by 8 rows: a sprite that moves a
-// step changes a few of them, and only those are decoded, enlarged and handed to the window.
-constexpr int CELL_BYTES = 4;
-constexpr int CELL_ROWS = 8;
-constexpr int CELLS_X = ROW_BYTES / CELL_BYTES;
-constexpr int CELLS_Y = SCREEN_H / CELL_ROWS;
-static_assert(CELLS_X * CELL_BYTES == ROW_BYTES && CELLS_Y * CELL_ROWS == SCREEN_H);
-static_assert(CELLS_X <= 32);
+// Changed bytes of a row this close together are one change: fewer rectangles, hardly larger.
+constexpr int JOIN_BYTES = 2;
 
 // Where picture row y starts in the adapter's interlaced memory.
 int row_offset(int y) { return (y & 1) * 0x2000 + (y >> 1) * ROW_BYTES; }
@@ -53,37 +47,46 @@ void Presenter::decode(const ScreenMemory& screen, int y, int b0, int b1) {
   std::memcpy(shown_.data() + row_offset(y) + b0, row + b0, std::size_t(b1 - b0));
 }
 
+void Presenter::add_change(int b0, int b1, int y) {
+  // It joins every rectangle that reached the row above (or already this row) under it; if
+  // there is none, it starts one.
+  Change* into = nullptr;
+  for (Change& c : changes_) {
+    if (c.y1 < y || c.b0 > b1 || b0 > c.b1) continue;
+    if (!into) {
+      into = &c;
+      c.b0 = std::min(c.b0, b0);
+      c.b1 = std::max(c.b1, b1);
+      c.y1 = y + 1;
+      continue;
+    }
+    into->b0 = std::min(into->b0, c.b0);
+    into->b1 = std::max(into->b1, c.b1);
+    into->y0 = std::min(into->y0, c.y0);
+    c.y1 = -1;  // merged away
+  }
+  if (!into) changes_.push_back({b0, b1, y, y + 1});
+}
+
 void Presenter::find_changes(const ScreenMemory& screen) {
-  std::array<std::uint32_t, CELLS_Y> dirty{};  // a bit for each changed cell of a band of rows
+  changes_.clear();
   for (int y = 0; y < SCREEN_H; ++y) {
     const std::uint8_t* now = screen.data() + row_offset(y);
     const std::uint8_t* was = shown_.data() + row_offset(y);
     if (std::memcmp(now, was, ROW_BYTES) == 0) continue;
-    std::uint32_t& bits = dirty[std::size_t(y / CELL_ROWS)];
-    for (int c = 0; c < CELLS_X; ++c)
-      if (std::memcmp(now + c * CELL_BYTES, was + c * CELL_BYTES, CELL_BYTES) != 0) bits |= 1u << c;
-  }
-  // Each band's runs of changed cells; a run of the same columns in the band above grows down.
-  changes_.clear();
-  for (int band = 0; band < CELLS_Y; ++band) {
-    const std::uint32_t bits = dirty[std::size_t(band)];
-    for (int c = 0; c < CELLS_X;) {
-      if (!(bits >> c & 1u)) {
-        ++c;
+    for (int b = 0; b < ROW_BYTES;) {
+      if (now[b] == was[b]) {
+        ++b;
         continue;
       }
-      int end = c + 1;
-      while (end < CELLS_X && (bits >> end & 1u)) ++end;
-      auto above = std::find_if(changes_.begin(), changes_.end(), [&](const Cells& r) {
-        return r.y1 == band && r.x0 == c && r.x1 == end;
-      });
-      if (above != changes_.end())
-        above->y1 = band + 1;
-      else
-        changes_.push_back({c, end, band, band + 1});
-      c = end;
+      int last = b;
+      for (int e = b + 1; e < ROW_BYTES && e - last <= JOIN_BYTES; ++e)
+        if (now[e] != was[e]) last = e;
+      add_change(b, last + 1, y);
+      b = last + 1;
     }
   }
+  std::erase_if(changes_, [](const Change& c) { return c.y1 < 0; });
 }
 
 bool Presenter::take_target(Target& t) {
@@ -137,15 +140,14 @@ bool Presenter::present(const ScreenMemory& screen, int palette, Overlay* overla
     rects_.push_back({0, 0, t.w, t.h});
   } else {
     find_changes(screen);
-    // Every changed cell decoded first: an output pixel on the edge of a rectangle may mix in
-    // the picture of the rectangle beside it.
-    for (const Cells& c : changes_)
-      for (int y = c.y0 * CELL_ROWS; y < c.y1 * CELL_ROWS; ++y)
-        decode(screen, y, c.x0 * CELL_BYTES, c.x1 * CELL_BYTES);
-    for (const Cells& c : changes_) {
+    // Every change decoded first: an output pixel on the edge of a rectangle may mix in the
+    // picture of the rectangle beside it.
+    for (const Change& c : changes_)
+      for (int y = c.y0; y < c.y1; ++y) decode(screen, y, c.b0, c.b1);
+    for (const Change& c : changes_) {
       int ox0, ox1, oy0, oy1;
-      scaler_.out_cols(c.x0 * CELL_BYTES * 4, c.x1 * CELL_BYTES * 4, ox0, ox1);
-      scaler_.out_rows(c.y0 * CELL_ROWS, c.y1 * CELL_ROWS, oy0, oy1);
+      scaler_.out_cols(c.b0 * 4, c.b1 * 4, ox0, ox1);
+      scaler_.out_rows(c.y0, c.y1, oy0, oy1);
       scaler_.scale(picture_.data(), ox0, ox1, oy0, oy1, origin, t.stride);
       if (ox1 > ox0 && oy1 > oy0)
         rects_.push_back({dest_.x + ox0, dest_.y + oy0, ox1 - ox0, oy1 - oy0});

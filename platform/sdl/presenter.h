@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Shows screen memory in the window: decodes and enlarges on the CPU only the cells of screen
+// Shows screen memory in the window: decodes and enlarges on the CPU only the parts of screen
 // memory that changed since the last present and hands the window just those rectangles of its
 // pixels, so that a tick that moves a few sprites costs a few small copies and never a software
 // OpenGL.
@@ -44,6 +44,7 @@ class Presenter {
   };
   bool take_target(Target& t);
   void find_changes(const ScreenMemory& screen);
+  void add_change(int b0, int b1, int y);
   void decode(const ScreenMemory& screen, int y, int b0, int b1);
 
   SDL_Window* window_;
@@ -58,11 +59,11 @@ class Presenter {
   PixelRect dest_;
   PixelRect message_;  // where the overlay's message was drawn last
 
-  // A rectangle of changed screen cells: columns [x0, x1) and rows [y0, y1), in cells.
-  struct Cells {
-    int x0, x1, y0, y1;
+  // A rectangle of screen memory with changes: bytes [b0, b1) of rows [y0, y1).
+  struct Change {
+    int b0, b1, y0, y1;
   };
-  std::vector<Cells> changes_;
+  std::vector<Change> changes_;
 
   Scaler scaler_;
   std::vector<std::uint32_t> picture_ = std::vector<std::uint32_t>(SCREEN_W * SCREEN_H);

@@ -173,6 +173,7 @@ struct WindowMachine::Impl {
 };
 
 WindowMachine::Impl::~Impl() {
+  pacer.clock().wait_on(nullptr);
   presenter.reset();
   fullscreen.reset();
   remember_window();  // however the run ends: a close, a stop signal, the next program
@@ -227,6 +228,7 @@ void WindowMachine::Impl::open(const Options& o) {
     frame = std::chrono::duration_cast<HostDuration>(
         std::chrono::nanoseconds(1'000'000'000 / std::clamp(mode.refresh_rate, 24, 240)));
   presenter.emplace(window, aspect);
+  pacer.clock().wait_on(window);
   fullscreen.emplace(window);
   if (full) {
     fullscreen->set(true);
@@ -301,23 +303,29 @@ void WindowMachine::Impl::take_screenshot() {
 // handling the window and keeping picture and sound going meanwhile.
 void WindowMachine::Impl::sync() {
   check_stop_signal();
-  handle_events();
-  hold_while_inactive();
   HostTime t = pacer.clock().now();
   pacer.catch_up_check(t, m.now_);
+  bool waited = false;
   while (true) {
     service(t);
     const HostTime due = pacer.real_at(m.now_);
     if (t >= due) break;
     // Long work stops at every sync point, so the clock is never much more than a frame
-    // ahead: one wait, and the audio queue is topped up on the way back.
+    // ahead: one wait, and the audio queue is topped up on the way back. Events that came
+    // meanwhile end the wait at once.
     const bool events = wait(due);
+    waited = true;
     check_stop_signal();
     if (events) {
       handle_events();
       hold_while_inactive();
     }
     t = pacer.clock().now();
+  }
+  // Behind real time no wait came to end on the events: they are looked at all the same.
+  if (!waited) {
+    handle_events();
+    hold_while_inactive();
   }
 }
 
