@@ -32,13 +32,22 @@ class RealClock : public HostClock {
 #if defined(COIL_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
     // SDL polls controllers every millisecond while any is there: its own wait then.
     if (display_ && !(SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0)) {
-      if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+      // A few times a second the caller pumps SDL's events all the same: SDL notices a
+      // controller plugged in and holds the screen saver off there.
+      const HostTime t = now();
+      if (t - looked_ >= LOOK_EVERY || XEventsQueued(display_, QueuedAlready) > 0) {
+        looked_ = t;
+        return true;
+      }
       XFlush(display_);
       pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const auto ns = std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(until - t).count());
       const timespec timeout{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
       // A signal ends the wait early too: the caller looks at the stop flag.
-      return ppoll(&fd, 1, &timeout, nullptr) != 0;
+      if (ppoll(&fd, 1, &timeout, nullptr) == 0) return false;
+      looked_ = now();
+      return true;
     }
 #endif
     auto ms = std::chrono::ceil<milliseconds>(left).count();
@@ -58,7 +67,9 @@ class RealClock : public HostClock {
 
  private:
 #if defined(COIL_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  static constexpr HostDuration LOOK_EVERY = milliseconds(250);
   Display* display_ = nullptr;
+  HostTime looked_{};  // when the caller was last told to look at the events
 #endif
 };
 

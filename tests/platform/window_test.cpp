@@ -710,6 +710,24 @@ TEST(BareXServer, TheServerShowsTheDecodedScreenAfterAnyWrites) {
 }
 #endif
 
+TEST(BareXServer, AKeyTypedIntoTheWindowReachesABlockingRead) {
+  // Under X the window waits on the display's connection itself, not in SDL's wait.
+  if (run_command("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  BareXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Options o = fast_options();
+  o.speed = 1;
+  TestWindow w(o);
+  ASSERT_EQ(run_command("DISPLAY=" + x.display +
+                        " timeout 20 xdotool search --sync --name Coilrunner key --window %1 x"
+                        " >/dev/null 2>&1 &"),
+            0);
+  EXPECT_EQ(w.read_key(), 'x');
+}
+
 TEST(WindowStart, WithoutADisplayOneClearLineBeforeAnythingElse) {
   struct Case {
     const char* env;
