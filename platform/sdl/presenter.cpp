@@ -92,6 +92,7 @@ void Presenter::find_changes(const ScreenMemory& screen) {
 bool Presenter::take_target(Target& t) {
   if (x11_) {
     SDL_GetWindowSizeInPixels(window_, &t.w, &t.h);
+    if (t.w <= 0 || t.h <= 0) return false;  // nothing to draw into for now
     t.pixels = x11_->pixels(t.w, t.h);
     if (t.pixels) {
       t.stride = x11_->stride();
