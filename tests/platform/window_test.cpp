@@ -618,6 +618,12 @@ struct BareXServer {
     display.clear();
   }
   ~BareXServer() { stop(); }
+  // SDL in this process opens its windows there, with the dummy sound device.
+  void use() const {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
   pid_t pid = -1;
   std::string display;
 };
@@ -643,9 +649,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
   if (run_command("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo";
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  x.use();
   Options o = fast_options();
   o.scale = 2;
   TestWindow w(o);
@@ -693,8 +697,7 @@ TEST(BareXServer, TheServerShowsTheDecodedScreenAfterAnyWrites) {
   // The pixels go to the X server in shared memory: what it shows, read back from it.
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  x.use();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   for (auto [w0, h0] : {std::pair{960, 720}, std::pair{933, 700}}) {
     SCOPED_TRACE(std::to_string(w0) + "x" + std::to_string(h0));
@@ -715,9 +718,7 @@ TEST(BareXServer, AKeyTypedIntoTheWindowReachesABlockingRead) {
   if (run_command("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  x.use();
   Options o = fast_options();
   o.speed = 1;
   TestWindow w(o);
