@@ -4,6 +4,8 @@
 // that jumps instead of sleeping.
 #pragma once
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -17,9 +19,13 @@ class HostClock {
   // Waits until `until` or until a window event arrives, whichever comes first; false when
   // the time came and no event did.
   virtual bool wait_until(HostTime until) = 0;
+  // The window whose events end a wait, or none.
+  virtual void wait_on(SDL_Window*) {}
 };
 
-// The steady clock, waiting in SDL's event queue.
+// The steady clock, waiting for SDL's events. Under X it waits on the display's connection
+// itself: SDL's own wait pumps its events twice before it sleeps, some twenty system calls a
+// frame, while nearly always nothing has come.
 HostClock& real_host_clock();
 
 class Pacer {

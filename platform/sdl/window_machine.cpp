@@ -186,6 +186,7 @@ struct WindowMachine::Impl {
 };
 
 WindowMachine::Impl::~Impl() {
+  pacer.clock().wait_on(nullptr);
   presenter.reset();
   fullscreen.reset();
   remember_window();  // however the run ends: a close, a stop signal, the next program
@@ -240,6 +241,7 @@ void WindowMachine::Impl::open(const Options& o) {
     frame = std::chrono::duration_cast<HostDuration>(
         std::chrono::nanoseconds(1'000'000'000 / std::clamp(mode.refresh_rate, 24, 240)));
   presenter.emplace(window, aspect);
+  pacer.clock().wait_on(window);
   fullscreen.emplace(window);
   if (full) {
     fullscreen->set(true);
@@ -317,23 +319,29 @@ void WindowMachine::Impl::take_screenshot() {
 // handling the window and keeping picture and sound going meanwhile.
 void WindowMachine::Impl::sync() {
   check_stop_signal();
-  handle_events();
-  hold_while_inactive();
   HostTime t = pacer.clock().now();
   pacer.catch_up_check(t, m.now_);
+  bool waited = false;
   while (true) {
     service(t);
     const HostTime due = pacer.real_at(m.now_);
     if (t >= due) break;
     // Long work stops at every sync point, so the clock is never much more than a frame
-    // ahead: one wait, and the audio queue is topped up on the way back.
+    // ahead: one wait, and the audio queue is topped up on the way back. Events that came
+    // meanwhile end the wait at once.
     const bool events = wait(due);
+    waited = true;
     check_stop_signal();
     if (events) {
       handle_events();
       hold_while_inactive();
     }
     t = pacer.clock().now();
+  }
+  // Behind real time no wait came to end on the events: they are looked at all the same.
+  if (!waited) {
+    handle_events();
+    hold_while_inactive();
   }
 }
 
@@ -526,15 +534,7 @@ std::string WindowMachine::message() const {
 }
 
 std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {
-  w = h = 0;
-  SDL_Surface* s = SDL_GetWindowSurface(impl_->window);
-  if (!s) return {};
-  w = s->w;
-  h = s->h;
-  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
-  SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
-                    out.data(), w * 4);
-  return out;
+  return impl_->presenter->shown_pixels(w, h);
 }
 
 void WindowMachine::on_event() {

@@ -20,6 +20,7 @@
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/sdl_test_support.h"
+#include "platform/x_read_back.h"
 #include "support/test_support.h"
 
 namespace {
@@ -494,6 +495,49 @@ TEST(Scaler, ThePartShowingChangedPixelsCoversEverythingTheyTouch) {
   }
 }
 
+namespace {
+
+// Writes to screen memory step by step, presenting after each, and compares what `shown` reads
+// back of the window with the reference picture.
+void check_shows_decoded_screen(
+    SDL_Window* window, Presenter& presenter, bool aspect,
+    const std::function<std::vector<std::uint32_t>(int&, int&)>& shown) {
+  ScreenMemory screen{};
+  int palette = 0;
+  unsigned seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int step = 0; step < 12; ++step) {
+    // A few sprite-sized writes, a whole row, a write at the memory's ends, a palette change,
+    // the window made larger (a new surface).
+    for (int k = 0; k < 5; ++k) {
+      unsigned at = next() % SCREEN_BYTES;
+      for (unsigned i = 0; i < 1 + next() % 6; ++i)
+        screen[(at + i * 80) % SCREEN_BYTES] = std::uint8_t(next());
+    }
+    if (step % 4 == 1) std::fill_n(screen.begin() + 0x2000 + 40 * 80, 80, 0xE4);
+    if (step % 4 == 2) screen[0] = screen[SCREEN_BYTES - 1] = std::uint8_t(next());
+    if (step == 7) palette = 1;
+    if (step == 9) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window, &w, &h);
+      SDL_SetWindowSize(window, w + 37, h + 20);
+      presenter.invalidate();  // as the window's size-changed event does
+    }
+    ASSERT_TRUE(presenter.changed(screen, palette));
+    ASSERT_TRUE(presenter.present(screen, palette));
+    EXPECT_FALSE(presenter.changed(screen, palette));
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels = shown(w, h);
+    ASSERT_GT(w, 0);
+    ASSERT_EQ(pixels, expected_window(screen, palette, w, h, aspect)) << "step " << step;
+  }
+}
+
+}  // namespace
+
 TEST_F(WindowTest, TheWindowShowsTheDecodedScreenAfterAnyWrites) {
   // Under the dummy driver the window's surface holds what would be on the screen.
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
@@ -506,33 +550,16 @@ TEST_F(WindowTest, TheWindowShowsTheDecodedScreenAfterAnyWrites) {
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, c.w, c.h, 0);
     ASSERT_NE(window, nullptr);
     Presenter presenter(window, c.aspect);
-    ScreenMemory screen{};
-    int palette = 0;
-    unsigned seed = 99;
-    auto next = [&seed] {
-      seed = seed * 1103515245u + 12345u;
-      return (seed >> 16) & 0x7FFF;
-    };
-    for (int step = 0; step < 12; ++step) {
-      // A few sprite-sized writes, a whole row, a write at the memory's ends, a palette change.
-      for (int k = 0; k < 5; ++k) {
-        unsigned at = next() % SCREEN_BYTES;
-        for (unsigned i = 0; i < 1 + next() % 6; ++i)
-          screen[(at + i * 80) % SCREEN_BYTES] = std::uint8_t(next());
-      }
-      if (step % 4 == 1) std::fill_n(screen.begin() + 0x2000 + 40 * 80, 80, 0xE4);
-      if (step % 4 == 2) screen[0] = screen[SCREEN_BYTES - 1] = std::uint8_t(next());
-      if (step == 7) palette = 1;
-      ASSERT_TRUE(presenter.changed(screen, palette));
-      ASSERT_TRUE(presenter.present(screen, palette));
-      EXPECT_FALSE(presenter.changed(screen, palette));
+    check_shows_decoded_screen(window, presenter, c.aspect, [&](int& w, int& h) {
       SDL_Surface* s = SDL_GetWindowSurface(window);
-      ASSERT_NE(s, nullptr);
-      std::vector<std::uint32_t> shown(std::size_t(s->w) * std::size_t(s->h));
-      SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
-                        shown.data(), s->w * 4);
-      ASSERT_EQ(shown, expected_window(screen, palette, s->w, s->h, c.aspect)) << "step " << step;
-    }
+      w = s->w;
+      h = s->h;
+      std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
+      SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
+                        out.data(), w * 4);
+      EXPECT_EQ(presenter.shown_pixels(w, h), out);
+      return out;
+    });
     SDL_DestroyWindow(window);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -591,6 +618,12 @@ struct BareXServer {
     display.clear();
   }
   ~BareXServer() { stop(); }
+  // SDL in this process opens its windows there, with the dummy sound device.
+  void use() const {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
   pid_t pid = -1;
   std::string display;
 };
@@ -616,9 +649,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
   if (run_command("command -v xwininfo >/dev/null") != 0) GTEST_SKIP() << "no xwininfo";
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  x.use();
   Options o = fast_options();
   o.scale = 2;
   TestWindow w(o);
@@ -659,6 +690,43 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
     EXPECT_EQ(p.fullscreen, s.full);
   }
   EXPECT_EQ(w.place(), before);
+}
+
+#ifdef COIL_HAVE_XSHM
+TEST(BareXServer, TheServerShowsTheDecodedScreenAfterAnyWrites) {
+  // The pixels go to the X server in shared memory: what it shows, read back from it.
+  BareXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+  x.use();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  for (auto [w0, h0] : {std::pair{960, 720}, std::pair{933, 700}}) {
+    SCOPED_TRACE(std::to_string(w0) + "x" + std::to_string(h0));
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, w0, h0, 0);
+    ASSERT_NE(window, nullptr);
+    Presenter presenter(window, true);
+    EXPECT_TRUE(presenter.shares_memory_with_x());
+    check_shows_decoded_screen(window, presenter, true,
+                               [&](int& w, int& h) { return x_window_pixels(window, w, h); });
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+#endif
+
+TEST(BareXServer, AKeyTypedIntoTheWindowReachesABlockingRead) {
+  // Under X the window waits on the display's connection itself, not in SDL's wait.
+  if (run_command("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  BareXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
+  x.use();
+  Options o = fast_options();
+  o.speed = 1;
+  TestWindow w(o);
+  ASSERT_EQ(run_command("DISPLAY=" + x.display +
+                        " timeout 20 xdotool search --sync --name Coilrunner key --window %1 x"
+                        " >/dev/null 2>&1 &"),
+            0);
+  EXPECT_EQ(w.read_key(), 'x');
 }
 
 TEST(WindowStart, WithoutADisplayOneClearLineBeforeAnythingElse) {
