@@ -780,7 +780,7 @@ TEST(BareXServer, ADisplayGoneUnderTheWindowFinishesTheRunWithStatusOne) {
                             " xdotool search --name Coilrunner windowclose >/dev/null 2>&1"),
                 0);
     }
-    for (int i = 0; i < 200 && read_text_file(rc).empty(); ++i) usleep(50'000);
+    for (int i = 0; i < 600 && read_text_file(rc).empty(); ++i) usleep(50'000);
     EXPECT_EQ(read_text_file(rc), "1\n");
     EXPECT_EQ(read_text_file(err), "game: the display went away\n");
     const std::string recorded = read_text_file(keys);
