@@ -56,7 +56,9 @@ void BM_VideoExport(benchmark::State& state) {
     TestMachine m(played_keys(), seconds * 1'000'000'000ULL);
     VideoExport video;
     std::string error;
-    if (!video.start(m, path, 960, 720, true, 0, error)) {
+    // The encoder's code is linked in, as the module holds it.
+    std::unique_ptr<VideoWriter> writer(coil_new_video_writer(VIDEO_WRITER_VERSION));
+    if (!video.start(m, std::move(writer), path, 960, 720, true, 0, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/run.h"
 #include "platform/temp_output.h"
+#include "platform/video/video_module.h"
 
 namespace {
 
@@ -76,8 +78,15 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
   }
   mark_from(m, 0);
   if (!o.video.empty()) {
+    // The encoder comes from beside the running program, never from where it was started.
+    auto writer = load_video_writer(own_directory(nullptr), error);
+    if (!writer) {
+      error = "cannot write " + o.video + ": " + error;
+      return false;
+    }
     video_ = std::make_unique<VideoExport>();
-    if (!video_->start(m, o.video, o.video_w, o.video_h, !o.no_aspect, o.video_from_ns, error))
+    if (!video_->start(m, std::move(writer), o.video, o.video_w, o.video_h, !o.no_aspect,
+                       o.video_from_ns, error))
       return false;
   }
   return true;

@@ -9,9 +9,10 @@
 #include "platform/display.h"
 #include "platform/speaker.h"
 
-bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool aspect,
-                        std::uint64_t from_ns, std::string& error) {
-  if (!writer_.open(path, w, h, Speaker::RATE, error)) {
+bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path,
+                        int w, int h, bool aspect, std::uint64_t from_ns, std::string& error) {
+  writer_ = std::move(writer);
+  if (!writer_->open(path, w, h, Speaker::RATE, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
   }
@@ -29,14 +30,14 @@ bool VideoExport::start(Machine& m, const std::string& path, int w, int h, bool 
   sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
   m.add_clock_hook(frame_time_ns(next_frame_),
                    [this](std::uint64_t now) { return take_frames(now); });
-  if (writer_.has_sound())
+  if (writer_->has_sound())
     m.set_sound_hook([this](const std::vector<float>& s) {
       if (sound_to_skip_ >= s.size()) {
         sound_to_skip_ -= s.size();
         return;
       }
-      if (sound_to_skip_ == 0) return writer_.sound(s);
-      writer_.sound(std::vector<float>(s.begin() + std::ptrdiff_t(sound_to_skip_), s.end()));
+      if (sound_to_skip_ == 0) return writer_->sound(s);
+      writer_->sound(std::vector<float>(s.begin() + std::ptrdiff_t(sound_to_skip_), s.end()));
       sound_to_skip_ = 0;
     });
   return true;
@@ -93,14 +94,14 @@ void VideoExport::convert_frames() {
       decode_screen(shot.screen, shot.palette, decoded.data());
       if (first) {
         scale_picture(decoded.data(), aspect_, picture);
-        writer_.draw(picture.pixels.data(), 0, h_);
+        writer_->draw(picture.pixels.data(), 0, h_);
         first = false;
       } else {
         draw_changes(decoded, before, picture);
       }
       before.swap(decoded);
     }
-    writer_.frame();
+    writer_->frame();
   }
 }
 
@@ -125,7 +126,7 @@ void VideoExport::draw_changes(const std::vector<std::uint32_t>& now,
     int first = 0, end = 0;
     picture.scaler.out_rows(y0, y1, first, end);
     picture.scaler.scale(now.data(), 0, r.w, first, end, area, w_);
-    writer_.draw(picture.pixels.data(), r.y + first, r.y + end);
+    writer_->draw(picture.pixels.data(), r.y + first, r.y + end);
     y0 = y1;
   }
 }
@@ -149,7 +150,7 @@ bool VideoExport::finish(std::string& error) {
   m_->flush_sound();
   m_->set_sound_hook(nullptr);
   m_ = nullptr;
-  if (!writer_.close(error)) {
+  if (!writer_->close(error)) {
     error = "cannot write " + path_ + ": " + error;
     return false;
   }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,10 +25,10 @@ inline std::uint64_t frame_time_ns(std::uint64_t k) {
 
 class VideoExport {
  public:
-  // Starts writing the run of `m` into `path` at w x h, from the emulated time `from_ns` on;
-  // false with `error`, which names the file and the reason.
-  bool start(Machine& m, const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
-             std::string& error);
+  // Starts writing the run of `m` into `path` at w x h through `writer`, from the emulated
+  // time `from_ns` on; false with `error`, which names the file and the reason.
+  bool start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path, int w, int h,
+             bool aspect, std::uint64_t from_ns, std::string& error);
   // The frames up to the clock's time, the last sound; then the file goes into place.
   bool finish(std::string& error);
   // The run goes back (F9, F8 in the window): the frames up to `now_ns`, where the video
@@ -39,7 +40,7 @@ class VideoExport {
   ~VideoExport();
 
   std::uint64_t frames() const { return next_frame_ - first_frame_; }
-  std::string settings() const { return writer_.settings(); }
+  std::string settings() const { return writer_ ? writer_->settings() : std::string(); }
 
  private:
   std::uint64_t take_frames(std::uint64_t now_ns);
@@ -65,7 +66,7 @@ class VideoExport {
   std::string path_;
   bool aspect_ = true;
   int w_ = 0, h_ = 0;
-  VideoWriter writer_;
+  std::unique_ptr<VideoWriter> writer_;
   std::array<std::uint8_t, SCREEN_BYTES> shown_{};
   int shown_palette_ = -1;
   std::uint64_t first_frame_ = 0, next_frame_ = 0;

@@ -20,7 +20,9 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/stream_copy.h"
@@ -218,7 +220,25 @@ struct Lane {
 
 }  // namespace
 
-struct VideoWriter::Impl {
+// The encoder through FFmpeg's libraries.
+class FfmpegWriter final : public VideoWriter {
+ public:
+  ~FfmpegWriter() override { abandon(); }
+  bool open(const std::string& path, int w, int h, int sample_rate, std::string& error) override;
+  void draw(const std::uint32_t* pixels, int y0, int y1) override;
+  void frame() override;
+  void sound(const std::vector<float>& samples) override;
+  bool close(std::string& error) override;
+  void abandon() override;
+  bool has_sound() const override;
+  std::string settings() const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct FfmpegWriter::Impl {
   const Kind* kind = nullptr;
   std::string temp, target;
   AVFormatContext* format = nullptr;
@@ -363,12 +383,9 @@ struct VideoWriter::Impl {
   }
 };
 
-VideoWriter::VideoWriter() = default;
-VideoWriter::~VideoWriter() { abandon(); }
+bool FfmpegWriter::has_sound() const { return impl_ && impl_->audio.codec; }
 
-bool VideoWriter::has_sound() const { return impl_ && impl_->audio.codec; }
-
-std::string VideoWriter::settings() const {
+std::string FfmpegWriter::settings() const {
   if (!impl_) return {};
   std::string s = std::string(impl_->kind->video) + " " + impl_->kind->video_options;
   if (impl_->kind->audio)
@@ -378,7 +395,8 @@ std::string VideoWriter::settings() const {
   return s;
 }
 
-bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, std::string& error) {
+bool FfmpegWriter::open(const std::string& path, int w, int h, int sample_rate,
+                        std::string& error) {
   abandon();
   av_log_set_level(AV_LOG_ERROR);  // the encoders' reports are not ours to print
   auto p = std::make_unique<Impl>();
@@ -476,7 +494,7 @@ bool VideoWriter::open(const std::string& path, int w, int h, int sample_rate, s
   return true;
 }
 
-void VideoWriter::draw(const std::uint32_t* pixels, int y0, int y1) {
+void FfmpegWriter::draw(const std::uint32_t* pixels, int y0, int y1) {
   Impl* p = impl_.get();
   if (!p || p->failed) return;
   AVFrame* f = p->drawn;
@@ -489,7 +507,7 @@ void VideoWriter::draw(const std::uint32_t* pixels, int y0, int y1) {
   }
 }
 
-void VideoWriter::frame() {
+void FfmpegWriter::frame() {
   Impl* p = impl_.get();
   if (!p || p->failed) return;
   // A copy: the picture goes on being drawn while the encoder has this one.
@@ -503,7 +521,7 @@ void VideoWriter::frame() {
   p->video.put(f);
 }
 
-void VideoWriter::sound(const std::vector<float>& in) {
+void FfmpegWriter::sound(const std::vector<float>& in) {
   Impl* p = impl_.get();
   if (!p || !p->audio.codec || p->failed || in.empty()) return;
   int room = swr_get_out_samples(p->swr, int(in.size())) + 16;
@@ -522,7 +540,7 @@ void VideoWriter::sound(const std::vector<float>& in) {
   p->encode_sound(false);
 }
 
-bool VideoWriter::close(std::string& error) {
+bool FfmpegWriter::close(std::string& error) {
   Impl* p = impl_.get();
   if (!p) return true;
   if (p->audio.codec && !p->failed) {
@@ -554,9 +572,14 @@ bool VideoWriter::close(std::string& error) {
   return ok;
 }
 
-void VideoWriter::abandon() {
+void FfmpegWriter::abandon() {
   if (!impl_) return;
   std::string temp = impl_->temp;
   impl_.reset();
   std::remove(temp.c_str());
+}
+
+extern "C" __attribute__((visibility("default"))) VideoWriter* coil_new_video_writer(int version) {
+  if (version != VIDEO_WRITER_VERSION) return nullptr;
+  return new (std::nothrow) FfmpegWriter;
 }

@@ -137,6 +137,7 @@ TEST(Install, PutsTheProgramsTheCommandTheDesktopEntryTheIconsAndTheManualPage) 
       (BINDIR / "coilrunner").string(),
       (PROGRAMSDIR / "game").string(),
       (PROGRAMSDIR / "title").string(),
+      (PROGRAMSDIR / "coilrunner-video.so").string(),
       (DATADIR / "applications/coilrunner.desktop").string(),
       (DATADIR / "metainfo" / (APP_ID + ".metainfo.xml")).string(),
       (DATADIR / "bash-completion/completions/coilrunner").string(),
@@ -151,6 +152,12 @@ TEST(Install, PutsTheProgramsTheCommandTheDesktopEntryTheIconsAndTheManualPage) 
   EXPECT_EQ(read_file((p.programs() / "title").string()), read_file(TITLE));
   EXPECT_EQ(read_text_file(p.manual_page().string()),
             read_text_file(std::string(COIL_SOURCE_DIR) + "/packaging/coilrunner.6"));
+  // The installed game finds its video encoder beside it.
+  const std::string video = temp_path("installed.webp");
+  EXPECT_EQ(run_command(shell_quoted(p.programs() / "game") +
+                        " --headless --stop-after 0.2 --video " + video),
+            0);
+  EXPECT_FALSE(read_file(video).empty());
 }
 
 // However the command is reached, it runs the installed title with the arguments given: the

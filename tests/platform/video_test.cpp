@@ -10,12 +10,14 @@ extern "C" {
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/key_script.h"
 #include "platform/video/scaled_picture.h"
+#include "platform/video/video_module.h"
 #include "platform/wav_writer.h"
 #include "support/test_support.h"
 
@@ -246,6 +248,43 @@ TEST(Video, OutputsThatCannotBeWrittenAreNamedWithTheReasonBeforeTheRun) {
     EXPECT_NE(err.find("cannot write " + path + ": No such file or directory"), std::string::npos)
         << err;
   }
+}
+
+// The encoder is a module beside the program: without it, or with a broken one, --video fails
+// before the run like any output that cannot be written, naming the module. One in the current
+// directory is never taken instead.
+TEST(Video, AMissingOrBrokenEncoderModuleIsNamedBeforeTheRun) {
+  const std::filesystem::path dir = temp_path("alone"), cwd = temp_path("elsewhere");
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(cwd);
+  std::filesystem::copy_file(GAME, dir / "game");
+  const std::filesystem::path module = std::filesystem::path(GAME).parent_path() / VIDEO_MODULE;
+  std::filesystem::copy_file(module, cwd / VIDEO_MODULE);
+  const std::string video = (cwd / "x.mp4").string();
+  struct Case {
+    const char* name;
+    const char* module_text;  // null: no module
+  } cases[] = {{"missing", nullptr}, {"broken", "not a shared object\n"}};
+  for (const Case& c : cases) {
+    if (c.module_text) write_text_file((dir / VIDEO_MODULE).string(), c.module_text);
+    const std::string err_path = (cwd / "err.txt").string();
+    const int status =
+        run_command("cd '" + cwd.string() + "' && '" + (dir / "game").string() +
+                    "' --headless --stop-after 1000000 --video " + video + " 2>'" + err_path + "'");
+    const std::string err = read_text_file(err_path);
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_NE(err.find("cannot write " + video +
+                       ": cannot load the video export: " + (dir / VIDEO_MODULE).string()),
+              std::string::npos)
+        << c.name << ": " << err;
+    EXPECT_FALSE(std::filesystem::exists(video)) << c.name;
+  }
+  // With the module beside it, the same copy writes the video.
+  std::filesystem::copy_file(module, dir / VIDEO_MODULE,
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(
+      run_program_file((dir / "game").string(), "--headless --stop-after 0.5 --video " + video), 0);
+  EXPECT_TRUE(probe(video).picture);
 }
 
 // The window's crisp scaling: columns and rows by whole factors, a blended line only where the
