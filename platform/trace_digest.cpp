@@ -24,13 +24,6 @@ void TraceDigest::reset() { sha256_init(&state_->ctx); }
 
 void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
 
-std::unique_ptr<TraceDigest> TraceDigest::copy() const {
-  if (before_reading_) before_reading_();
-  auto c = std::make_unique<TraceDigest>();
-  c->restore(*this);
-  return c;
-}
-
 std::string TraceDigest::hex() const {
   if (before_reading_) before_reading_();
   sha256_ctx copy = state_->ctx;  // digesting resets the state

@@ -27,7 +27,12 @@ class TraceDigest {
   // Starts again with nothing added.
   void reset();
   // The digest as it is now, to come back to with restore().
-  std::unique_ptr<TraceDigest> copy() const;
+  std::unique_ptr<TraceDigest> copy() const {
+    if (before_reading_) before_reading_();
+    auto c = std::make_unique<TraceDigest>();
+    c->restore(*this);
+    return c;
+  }
   void restore(const TraceDigest& from);
   // Called first whenever the digest is read, so that what is still on its way is in it (the
   // trace writer sets it to wait for its lines).

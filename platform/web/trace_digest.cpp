@@ -17,13 +17,6 @@ void TraceDigest::reset() { state_->sha = Sha256(); }
 
 void TraceDigest::restore(const TraceDigest& from) { *state_ = *from.state_; }
 
-std::unique_ptr<TraceDigest> TraceDigest::copy() const {
-  if (before_reading_) before_reading_();
-  auto c = std::make_unique<TraceDigest>();
-  c->restore(*this);
-  return c;
-}
-
 std::string TraceDigest::hex() const {
   if (before_reading_) before_reading_();
   Sha256 copy = state_->sha;  // finishing spends it
