@@ -130,6 +130,8 @@ bool Presenter::present(const ScreenMemory& screen, int palette, Overlay* overla
   if (palette != shown_palette_) full_ = true;
   shown_palette_ = palette;
   rects_.clear();
+  // The X server reads the shared pixels next; this process does not.
+  const bool stream = x11_ != nullptr;
   std::uint32_t* origin =
       t.pixels + std::size_t(dest_.y) * std::size_t(t.stride) + std::size_t(dest_.x);
 
@@ -137,7 +139,7 @@ bool Presenter::present(const ScreenMemory& screen, int palette, Overlay* overla
     for (int y = 0; y < SCREEN_H; ++y) decode(screen, y, 0, ROW_BYTES);
     for (int y = 0; y < t.h; ++y)  // the letterbox
       std::fill_n(t.pixels + std::size_t(y) * std::size_t(t.stride), t.w, 0u);
-    scaler_.scale(picture_.data(), 0, dest_.w, 0, dest_.h, origin, t.stride);
+    scaler_.scale(picture_.data(), 0, dest_.w, 0, dest_.h, origin, t.stride, stream);
     rects_.push_back({0, 0, t.w, t.h});
   } else {
     find_changes(screen);
@@ -149,7 +151,7 @@ bool Presenter::present(const ScreenMemory& screen, int palette, Overlay* overla
       int ox0, ox1, oy0, oy1;
       scaler_.out_cols(c.b0 * 4, c.b1 * 4, ox0, ox1);
       scaler_.out_rows(c.y0, c.y1, oy0, oy1);
-      scaler_.scale(picture_.data(), ox0, ox1, oy0, oy1, origin, t.stride);
+      scaler_.scale(picture_.data(), ox0, ox1, oy0, oy1, origin, t.stride, stream);
       if (ox1 > ox0 && oy1 > oy0)
         rects_.push_back({dest_.x + ox0, dest_.y + oy0, ox1 - ox0, oy1 - oy0});
     }

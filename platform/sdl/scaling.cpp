@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr int PICTURE_W = 320;
 constexpr int PICTURE_H = 200;
@@ -108,42 +112,67 @@ void Scaler::out_rows(int y0, int y1, int& first, int& end) const {
   out_span(y0, y1, h_, PICTURE_H, first, end);
 }
 
+namespace {
+// Copies n pixels to `dst` past the caches where the CPU can (SSE2's streaming stores): the
+// window's pixels are written once a frame and read next by the X server, so fetching their
+// lines into the cache first, as ordinary stores do, only costs time.
+void put_row(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, bool stream) {
+#if defined(__SSE2__)
+  if (stream) {
+    std::size_t i = 0;
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+    for (; i + 4 <= n; i += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    for (; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+#endif
+  (void)stream;
+  std::memcpy(dst, src, n * sizeof *dst);
+}
+}  // namespace
+
 void Scaler::scale(const std::uint32_t* rgb, int ox0, int ox1, int oy0, int oy1, std::uint32_t* out,
-                   int stride) const {
+                   int stride, bool stream) const {
   ox0 = std::clamp(ox0, 0, w_);
   ox1 = std::clamp(ox1, ox0, w_);
   oy0 = std::clamp(oy0, 0, h_);
   oy1 = std::clamp(oy1, oy0, h_);
   const std::size_t n = std::size_t(ox1 - ox0);
-  const std::uint32_t* previous = nullptr;  // the last whole row written, and its picture row
-  int previous_src = -1;
+  // Each output row is made here, in the cache, and then put in place; a row showing the same
+  // picture row as the one before is the same line again.
+  line_.resize(std::size_t(w_));
+  std::uint32_t* line = line_.data();
+  int line_src = -1;  // the picture row `line` shows whole, if any
   for (int oy = oy0; oy < oy1; ++oy) {
     const Tap r = rows_[std::size_t(oy)];
-    std::uint32_t* dst = out + std::size_t(oy) * std::size_t(stride);
     const std::uint32_t* up = rgb + std::size_t(r.src) * PICTURE_W;
     if (r.weight >= PICTURE_H) {
-      // Inside one picture row: the same as the row above when that showed it too.
-      if (previous && previous_src == r.src) {
-        std::memcpy(dst + ox0, previous + ox0, n * sizeof *dst);
-      } else {
+      // Inside one picture row.
+      if (line_src != r.src) {
         for (int ox = ox0; ox < ox1; ++ox) {
           const Tap c = cols_[std::size_t(ox)];
-          dst[ox] = c.weight >= PICTURE_W ? up[c.src]
-                                          : mix2(up[c.src], up[c.src + 1], c.weight, PICTURE_W);
+          line[ox] = c.weight >= PICTURE_W ? up[c.src]
+                                           : mix2(up[c.src], up[c.src + 1], c.weight, PICTURE_W);
         }
+        line_src = r.src;
       }
-      previous = dst;
-      previous_src = r.src;
-      continue;
+    } else {
+      const std::uint32_t* down = up + PICTURE_W;
+      for (int ox = ox0; ox < ox1; ++ox) {
+        const Tap c = cols_[std::size_t(ox)];
+        if (c.weight >= PICTURE_W)
+          line[ox] = mix2(up[c.src], down[c.src], r.weight, PICTURE_H);
+        else
+          line[ox] =
+              mix4(up[c.src], up[c.src + 1], down[c.src], down[c.src + 1], c.weight, r.weight);
+      }
+      line_src = -1;
     }
-    const std::uint32_t* down = up + PICTURE_W;
-    for (int ox = ox0; ox < ox1; ++ox) {
-      const Tap c = cols_[std::size_t(ox)];
-      if (c.weight >= PICTURE_W)
-        dst[ox] = mix2(up[c.src], down[c.src], r.weight, PICTURE_H);
-      else
-        dst[ox] = mix4(up[c.src], up[c.src + 1], down[c.src], down[c.src + 1], c.weight, r.weight);
-    }
-    previous = nullptr;
+    put_row(out + std::size_t(oy) * std::size_t(stride) + ox0, line + ox0, n, stream);
   }
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // every streamed store done before the pixels are handed on
+#endif
 }

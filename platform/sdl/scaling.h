@@ -42,9 +42,10 @@ class Scaler {
   void out_rows(int y0, int y1, int& first, int& end) const;
 
   // Writes output columns [ox0, ox1) of rows [oy0, oy1) into `out` (pixel (ox, oy) at
-  // out[oy * stride + ox]) from the picture `rgb` (320 x 200, row by row).
+  // out[oy * stride + ox]) from the picture `rgb` (320 x 200, row by row). With `stream`, the
+  // rows go to `out` past the caches: for pixels that another process reads next.
   void scale(const std::uint32_t* rgb, int ox0, int ox1, int oy0, int oy1, std::uint32_t* out,
-             int stride) const;
+             int stride, bool stream = false) const;
 
  private:
   struct Tap {
@@ -55,4 +56,5 @@ class Scaler {
 
   int w_ = 0, h_ = 0;
   std::vector<Tap> cols_, rows_;
+  mutable std::vector<std::uint32_t> line_;  // the output row being made
 };
