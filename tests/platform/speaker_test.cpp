@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numeric>
 #include <vector>
 
@@ -72,20 +73,40 @@ TEST(Speaker, AOneUnitUltrasonicPulseIsAClick) {
   EXPECT_NEAR(x.back(), 0.0f, 0.01);
 }
 
+TEST(Speaker, AnUltrasonicToneSettlesAtHalfLevelAtAnyPace) {
+  // No whistle: after the step (band-limited, half the step's length later, at other paces)
+  // only the cone moves.
+  for (double pace : {1.0, 2.0, 0.5}) {
+    Speaker s;
+    s.set_pace(pace);
+    s.tone(std::uint64_t(10e6 * pace), 5, 100 * UNIT);
+    std::vector<float> x;
+    s.render(std::uint64_t(50e6 * pace), x);
+    std::size_t step = 480 + (pace == 1 ? 0 : Speaker::STEP_TAPS / 2);
+    for (std::size_t k = step + 8; k < step + 400; ++k)
+      ASSERT_NEAR(x[k], Speaker::LEVEL * std::pow(0.995, double(k - step)), 0.005)
+          << "pace " << pace << ", sample " << k;
+  }
+}
+
 TEST(Speaker, RenderingInChunksGivesTheSameSamples) {
   auto play = [](Speaker& s) {
     s.tone(0, 5000, 30 * UNIT);
     s.tone(30 * UNIT, 7000, 30 * UNIT);
     s.tone(100 * UNIT, 9, 1 * UNIT);
   };
-  Speaker whole, parts;
-  play(whole);
-  play(parts);
-  auto a = render(whole, 0.06);
-  std::vector<float> b;
-  for (std::uint64_t t = 0; t <= 60'000'000; t += 777'777) parts.render(t, b);
-  parts.render(60'000'000, b);
-  EXPECT_EQ(a, b);
+  for (double pace : {1.0, 2.0}) {
+    Speaker whole, parts;
+    whole.set_pace(pace);
+    parts.set_pace(pace);
+    play(whole);
+    play(parts);
+    auto a = render(whole, 0.06);
+    std::vector<float> b;
+    for (std::uint64_t t = 0; t <= 60'000'000; t += 777'777) parts.render(t, b);
+    parts.render(60'000'000, b);
+    EXPECT_EQ(a, b) << "pace " << pace;
+  }
 }
 
 struct Played {
@@ -240,6 +261,79 @@ TEST(Speaker, EveryToneStartsTheWaveAfreshAtAnyPace) {
       auto at = [](double seconds) { return std::size_t(seconds * Speaker::RATE); };
       EXPECT_NEAR(crossings(got, at(from), at(to)) / 2.0 / (to - from), hz, 0.01 * hz) << c.what;
     }
+  }
+}
+
+// Amplitudes of the components of a stretch of samples, through a four-term Blackman-Harris
+// window: its leakage stays over 90 dB down from five bins off a component on.
+struct Spectrum {
+  std::vector<double> windowed;
+  double gain = 0;
+  explicit Spectrum(const std::vector<float>& x) {
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      double a = 2 * M_PI * double(k) / double(x.size());
+      double w =
+          0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+      gain += w;
+      windowed.push_back(w * x[k]);
+    }
+  }
+  double operator()(double hz) const {  // Goertzel's recurrence
+    const double w = 2 * M_PI * hz / Speaker::RATE, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double v : windowed) {
+      double s = v + c * s1 - s2;
+      s2 = s1;
+      s1 = s;
+    }
+    return 2 * std::hypot(s1 - s2 * std::cos(w), s2 * std::sin(w)) / gain;
+  }
+};
+
+TEST(Speaker, ASteadyToneAtAnotherPaceIsTheBandLimitedSquareWave) {
+  // A second of a steady tone, once the cone has settled. Its odd harmonics below 20 kHz must
+  // come out as a square wave's (4 / pi / n of its swing, through the cone), and every image of a
+  // harmonic above 24 kHz folded into the band at least 60 dB below the fundamental. The box
+  // integral alone leaves images 39 dB down.
+  struct Case {
+    double pace;
+    std::uint16_t divisor;  // the tone heard: 880, 1193 and 220 Hz
+  } cases[] = {{2, 2711}, {3, 3001}, {0.5, 2711}};
+  for (const Case& c : cases) {
+    Speaker s;
+    s.set_pace(c.pace);
+    s.tone(0, c.divisor, std::uint64_t(1.5e9 * c.pace));
+    std::vector<float> x;
+    s.render(std::uint64_t(1.5e9 * c.pace), x);
+    x.erase(x.begin(), x.begin() + Speaker::RATE / 4);
+    x.resize(Speaker::RATE);
+    const Spectrum amplitude(x);
+    const double f = Speaker::PIT_HZ / c.divisor * c.pace;
+    auto cone = [](double hz) {  // the cone's gain at hz
+      std::complex<double> z = std::polar(1.0, -2 * M_PI * hz / Speaker::RATE);
+      return std::abs((1.0 - z) / (1.0 - 0.995 * z));
+    };
+    const double fundamental = amplitude(f);
+    std::vector<double> heard;  // the harmonics that stay in the band
+    for (int n = 1; n * f < Speaker::RATE / 2; n += 2) {
+      heard.push_back(n * f);
+      if (n * f > 20'000) continue;
+      double want = 2 * Speaker::LEVEL * 2 / M_PI / n * cone(n * f);
+      EXPECT_NEAR(20 * std::log10(amplitude(n * f) / want), 0.0, 0.05)
+          << "pace " << c.pace << ", harmonic " << n;
+    }
+    double worst = 0, worst_hz = 0;
+    for (int n = 1; n * f < 8 * Speaker::RATE; n += 2) {
+      if (n * f < Speaker::RATE / 2) continue;
+      double image = std::abs(std::remainder(n * f, double(Speaker::RATE)));
+      bool apart = image > 10;
+      for (double h : heard) apart = apart && std::abs(image - h) > 10;
+      if (!apart) continue;  // too close to what belongs there to be told apart
+      double a = amplitude(image);
+      if (a > worst) worst = a, worst_hz = image;
+    }
+    EXPECT_LT(20 * std::log10(worst / fundamental), -60)
+        << "pace " << c.pace << ": the image at " << worst_hz << " Hz";
   }
 }
 
