@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -36,7 +37,8 @@ const float* step_table() {
     auto impulse = [&](double u) {  // u in samples from the centre
       double r = u / half;
       double window = bessel_i0(Speaker::STEP_KAISER_BETA * std::sqrt(std::max(0.0, 1 - r * r)));
-      double sinc = u == 0 ? 2 * fc : std::sin(2 * M_PI * fc * u) / (M_PI * u);
+      double sinc =
+          u == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * u) / (std::numbers::pi * u);
       return sinc * window / norm;
     };
     // The step response at every 1/PHASES of a sample from -half to half (Simpson's rule on
@@ -57,6 +59,13 @@ const float* step_table() {
   }();
   return table.data();
 }
+
+// The hot loop of a busy stretch (an ultrasonic tone flips many times a sample): written apart,
+// with the table and the samples known not to overlap, so that it vectorises.
+void add_step(float* __restrict owed, const float* __restrict a, const float* __restrict b,
+              float wa, float wb) {
+  for (int m = 0; m < TAPS; ++m) owed[m] += wa * a[m] + wb * b[m];
+}
 }  // namespace
 
 void Speaker::tone(std::uint64_t start_ns, std::uint16_t divisor, std::uint64_t length_ns) {
@@ -71,6 +80,7 @@ void Speaker::set_pace(double speed) {
   pace_sample_ = sample_;
   pace_ = speed;
   slice_ns_ = 1e9 * speed / RATE;
+  phases_per_ns_ = PHASES / slice_ns_;
   band_limited_ = speed != 1;
 }
 
@@ -79,6 +89,7 @@ void Speaker::start_at(std::uint64_t ns, double speed) {
   pace_ns_ = t_ = double(ns);
   pace_ = speed;
   slice_ns_ = 1e9 * speed / RATE;
+  phases_per_ns_ = PHASES / slice_ns_;
   band_limited_ = speed != 1;
 }
 
@@ -135,13 +146,11 @@ double Speaker::place_steps(double to) {
 }
 
 void Speaker::place_step(double before_end, float size) {
-  double f = std::clamp(before_end / slice_ns_, 0.0, 1.0) * PHASES;
+  double f = std::clamp(before_end * phases_per_ns_, 0.0, double(PHASES));
   int p = std::min(int(f), PHASES - 1);
   float frac = float(f - p);
   const float* a = step_table() + p * TAPS;
-  const float* b = a + TAPS;
-  float* owed = owed_.data() + sample_ % TAPS;
-  for (int m = 0; m < TAPS; ++m) owed[m] += size * (a[m] + frac * (b[m] - a[m]));
+  add_step(owed_.data() + sample_ % TAPS, a, a + TAPS, size * (1 - frac), size * frac);
   owed_until_ = sample_ + TAPS;
 }
 

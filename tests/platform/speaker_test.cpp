@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -146,7 +147,8 @@ double reference_step(double x) {
     double fc = Speaker::STEP_CUTOFF_HZ / Speaker::RATE;
     auto h = [&](double u) {
       double r = std::min(1.0, std::abs(u) / HALF);
-      double sinc = u == 0 ? 2 * fc : std::sin(2 * M_PI * fc * u) / (M_PI * u);
+      double sinc =
+          u == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * u) / (std::numbers::pi * u);
       return sinc * i0(Speaker::STEP_KAISER_BETA * std::sqrt(1 - r * r));
     };
     std::vector<double> b(std::size_t(2 * HALF * FINE) + 1, 0.0);
@@ -271,7 +273,7 @@ struct Spectrum {
   double gain = 0;
   explicit Spectrum(const std::vector<float>& x) {
     for (std::size_t k = 0; k < x.size(); ++k) {
-      double a = 2 * M_PI * double(k) / double(x.size());
+      double a = 2 * std::numbers::pi * double(k) / double(x.size());
       double w =
           0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
       gain += w;
@@ -279,7 +281,7 @@ struct Spectrum {
     }
   }
   double operator()(double hz) const {  // Goertzel's recurrence
-    const double w = 2 * M_PI * hz / Speaker::RATE, c = 2 * std::cos(w);
+    const double w = 2 * std::numbers::pi * hz / Speaker::RATE, c = 2 * std::cos(w);
     double s1 = 0, s2 = 0;
     for (double v : windowed) {
       double s = v + c * s1 - s2;
@@ -310,7 +312,7 @@ TEST(Speaker, ASteadyToneAtAnotherPaceIsTheBandLimitedSquareWave) {
     const Spectrum amplitude(x);
     const double f = Speaker::PIT_HZ / c.divisor * c.pace;
     auto cone = [](double hz) {  // the cone's gain at hz
-      std::complex<double> z = std::polar(1.0, -2 * M_PI * hz / Speaker::RATE);
+      std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * hz / Speaker::RATE);
       return std::abs((1.0 - z) / (1.0 - 0.995 * z));
     };
     const double fundamental = amplitude(f);
@@ -318,7 +320,7 @@ TEST(Speaker, ASteadyToneAtAnotherPaceIsTheBandLimitedSquareWave) {
     for (int n = 1; n * f < Speaker::RATE / 2; n += 2) {
       heard.push_back(n * f);
       if (n * f > 20'000) continue;
-      double want = 2 * Speaker::LEVEL * 2 / M_PI / n * cone(n * f);
+      double want = 2 * Speaker::LEVEL * 2 / std::numbers::pi / n * cone(n * f);
       EXPECT_NEAR(20 * std::log10(amplitude(n * f) / want), 0.0, 0.05)
           << "pace " << c.pace << ", harmonic " << n;
     }
