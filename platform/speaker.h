@@ -5,12 +5,12 @@
 // stands for the cone. Every tone starts the timer afresh at its own start time, output high;
 // between tones the speaker is off, so nothing of one tone's phase reaches the next.
 //
-// At any pace but 1 the box is not enough: each sample then stands for more (or less) than the
-// 1/48 000 s the box was tuned for, and the square wave's harmonics above 24 kHz fold back into
-// the band only 39 dB down. There every change of level is placed as a band-limited step
-// instead: the step response of a windowed-sinc low-pass that passes the band to 20 kHz and
-// keeps everything from 24 kHz on more than 80 dB down, so nothing audible folds. The samples
-// then lag the emulated clock by half the filter's length (STEP_TAPS / 2 samples).
+// At any pace but 1 the box is not enough: played at another pace, the square wave's harmonics
+// above 24 kHz fold back into the band only 30 to 45 dB below the tone. There every change of
+// level is placed as a band-limited step instead: the step response of a windowed-sinc low-pass
+// that passes the band to 20 kHz and keeps everything from 24 kHz on more than 80 dB down, so
+// nothing audible folds. Those samples lag the emulated clock by half the step's length
+// (STEP_TAPS / 2 samples). Pace 1, headless and every recording, keeps the box, byte for byte.
 #pragma once
 
 #include <array>
