@@ -106,7 +106,7 @@ class Speaker {
   // the level itself. Sample k's share is in slot k % STEP_TAPS or the one STEP_TAPS further:
   // a step is written as one run of STEP_TAPS slots from its first sample's, never wrapping.
   bool band_limited_ = false;
-  double phases_per_ns_ = 0;  // of the step's table, across a slice
+  double phases_per_ns_ = 0;  // the step table's rows a ns: spares a division an edge
   std::array<float, 2 * STEP_TAPS> owed_{};
   std::uint64_t owed_until_ = 0;  // samples from here on owe nothing
 };
