@@ -12,9 +12,11 @@ namespace {
 constexpr std::uint64_t S = 1'000'000'000ULL;
 
 // kind 0: a tone of 440 Hz throughout; 1: a one-unit click of an ultrasonic divisor every
-// 10 ms, as the beat plays; 2: nothing.
-void BM_SpeakerSecond(benchmark::State& state) {
+// 10 ms, as the beat plays; 2: nothing. At `pace` 1 the box integral, at any other pace the
+// band-limited steps (as the window plays --speed 2).
+void speaker_second(benchmark::State& state, double pace) {
   Speaker speaker;
+  speaker.set_pace(pace);
   std::vector<float> out;
   std::uint64_t t = 0;
   for (auto _ : state) {
@@ -27,9 +29,12 @@ void BM_SpeakerSecond(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["ns_per_sample"] =
-      benchmark::Counter(double(state.iterations()) * Speaker::RATE,
+      benchmark::Counter(double(state.iterations()) * Speaker::RATE / pace,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SpeakerSecond(benchmark::State& state) { speaker_second(state, 1); }
+void BM_SpeakerSecondPaced(benchmark::State& state) { speaker_second(state, 2); }
 BENCHMARK(BM_SpeakerSecond)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpeakerSecondPaced)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,8 +4,16 @@
 // band-limited enough that an ultrasonic divisor settles at half level), then a DC blocker
 // stands for the cone. Every tone starts the timer afresh at its own start time, output high;
 // between tones the speaker is off, so nothing of one tone's phase reaches the next.
+//
+// At any pace but 1 the box is not enough: played at another pace, the square wave's harmonics
+// above 24 kHz fold back into the band only 30 to 45 dB below the tone. There every change of
+// level is placed as a band-limited step instead: the step response of a windowed-sinc low-pass
+// that passes the band to 20 kHz and keeps everything from 24 kHz on more than 80 dB down, so
+// nothing audible folds. Those samples lag the emulated clock by half the step's length
+// (STEP_TAPS / 2 samples). Pace 1, headless and every recording, keeps the box, byte for byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -16,6 +24,11 @@ class Speaker {
   static constexpr double PIT_HZ = 1'193'182.0;
   // A square wave's peak after the cone: the level emulators tuned against real hardware.
   static constexpr double LEVEL = 0.375;
+  // The band-limited step: how many samples it spans, the low-pass's cutoff (half-way through
+  // the band from 20 to 24 kHz that it falls across) and the Kaiser window's shape.
+  static constexpr int STEP_TAPS = 64;
+  static constexpr double STEP_CUTOFF_HZ = 22'000;
+  static constexpr double STEP_KAISER_BETA = 8.0;
 
   // Adds a tone; tones come in time order and never overlap. Divisor 0 counts as 65 536.
   void tone(std::uint64_t start_ns, std::uint16_t divisor, std::uint64_t length_ns);
@@ -30,7 +43,9 @@ class Speaker {
   // sounds from `ns` on.
   void start_at(std::uint64_t ns, double speed);
 
-  // Appends every whole sample that ends at or before `until_ns` (values in -1..1).
+  // Appends every whole sample that ends at or before `until_ns` (values in -1..1). Band-limited,
+  // a sample stands for the moment STEP_TAPS / 2 slices before its end: all it depends on has
+  // happened by its end, so no sample is ever made ahead of the emulated clock.
   void render(std::uint64_t until_ns, std::vector<float>& out);
 
   std::uint64_t samples_rendered() const { return sample_; }
@@ -40,8 +55,23 @@ class Speaker {
     double start, end;  // ns
     double half;        // ns per half-cycle
   };
+  // Moves t_ to `event`, the next event, and applies it.
+  void take_event(double event);
   // Integrates the speaker level from t_ to `to`, returning the area (level x ns).
   double integrate(double to);
+  // Band-limited: takes the events up to `to`, the end of sample sample_, placing a step for
+  // each change of level; returns the level at `to`.
+  double place_steps(double to);
+  // Adds a band-limited step of `size`, `before_end` ns before the end of sample sample_, to the
+  // samples from sample_ on.
+  void place_step(double before_end, float size);
+  // What sample sample_ still owes to the steps placed so far, and clears it.
+  double take_owed() {
+    std::size_t i = sample_ % STEP_TAPS;
+    double v = double(owed_[i]) + double(owed_[i + STEP_TAPS]);
+    owed_[i] = owed_[i + STEP_TAPS] = 0;
+    return v;
+  }
   // The next moment the level can change: a flip, the end of a tone, or a tone's start.
   double next_event() const;
   // Where sample k ends, in emulated ns.
@@ -72,4 +102,11 @@ class Speaker {
   double slice_ns_ = 1e9 / RATE;
   std::uint64_t pace_sample_ = 0;
   double pace_ns_ = 0;
+  // Band-limited (pace other than 1): what the coming samples owe to the steps placed, beyond
+  // the level itself. Sample k's share is in slot k % STEP_TAPS or the one STEP_TAPS further:
+  // a step is written as one run of STEP_TAPS slots from its first sample's, never wrapping.
+  bool band_limited_ = false;
+  double phases_per_ns_ = 0;  // the step table's rows a ns: spares a division an edge
+  std::array<float, 2 * STEP_TAPS> owed_{};
+  std::uint64_t owed_until_ = 0;  // samples from here on owe nothing
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -72,20 +74,40 @@ TEST(Speaker, AOneUnitUltrasonicPulseIsAClick) {
   EXPECT_NEAR(x.back(), 0.0f, 0.01);
 }
 
+TEST(Speaker, AnUltrasonicToneSettlesAtHalfLevelAtAnyPace) {
+  // No whistle: after the step (band-limited, half the step's length later, at other paces)
+  // only the cone moves.
+  for (double pace : {1.0, 2.0, 0.5}) {
+    Speaker s;
+    s.set_pace(pace);
+    s.tone(std::uint64_t(10e6 * pace), 5, 100 * UNIT);
+    std::vector<float> x;
+    s.render(std::uint64_t(50e6 * pace), x);
+    std::size_t step = 480 + (pace == 1 ? 0 : Speaker::STEP_TAPS / 2);
+    for (std::size_t k = step + 8; k < step + 400; ++k)
+      ASSERT_NEAR(x[k], Speaker::LEVEL * std::pow(0.995, double(k - step)), 0.005)
+          << "pace " << pace << ", sample " << k;
+  }
+}
+
 TEST(Speaker, RenderingInChunksGivesTheSameSamples) {
   auto play = [](Speaker& s) {
     s.tone(0, 5000, 30 * UNIT);
     s.tone(30 * UNIT, 7000, 30 * UNIT);
     s.tone(100 * UNIT, 9, 1 * UNIT);
   };
-  Speaker whole, parts;
-  play(whole);
-  play(parts);
-  auto a = render(whole, 0.06);
-  std::vector<float> b;
-  for (std::uint64_t t = 0; t <= 60'000'000; t += 777'777) parts.render(t, b);
-  parts.render(60'000'000, b);
-  EXPECT_EQ(a, b);
+  for (double pace : {1.0, 2.0}) {
+    Speaker whole, parts;
+    whole.set_pace(pace);
+    parts.set_pace(pace);
+    play(whole);
+    play(parts);
+    auto a = render(whole, 0.06);
+    std::vector<float> b;
+    for (std::uint64_t t = 0; t <= 60'000'000; t += 777'777) parts.render(t, b);
+    parts.render(60'000'000, b);
+    EXPECT_EQ(a, b) << "pace " << pace;
+  }
 }
 
 struct Played {
@@ -94,22 +116,87 @@ struct Played {
   std::uint64_t length_ns;
 };
 
-// What the speaker must play, worked out another way: the exact average level over each slice
-// of `pace` / RATE s of emulated time, every tone a square wave that starts high at its own
-// start, then the same cone.
+// The edges of the played square waves: (time, +1 or -1), in time order. Every tone starts high
+// at its own start; a flip that falls on its end does not happen.
+std::vector<std::pair<double, int>> edges_of(const std::vector<Played>& tones) {
+  std::vector<std::pair<double, int>> edges;
+  for (const Played& p : tones) {
+    double half = p.divisor / 2.0 / Speaker::PIT_HZ * 1e9;
+    double end = double(p.start_ns + p.length_ns);
+    int level = 0;
+    for (double t = double(p.start_ns); t < end; t += half) {
+      level ^= 1;
+      edges.push_back({t, level ? 1 : -1});
+    }
+    if (level) edges.push_back({end, -1});
+  }
+  return edges;
+}
+
+// The band-limited step, worked out afresh from its definition (a Kaiser-windowed sinc over
+// STEP_TAPS samples, integrated in fine trapezoids): its value x samples from its centre.
+double reference_step(double x) {
+  constexpr int FINE = 2048;  // points a sample
+  constexpr double HALF = Speaker::STEP_TAPS / 2;
+  static const std::vector<double> step = [] {
+    auto i0 = [](double v) {
+      double sum = 1, term = 1;
+      for (int k = 1; k < 100; ++k) sum += term *= (v / 2 / k) * (v / 2 / k);
+      return sum;
+    };
+    double fc = Speaker::STEP_CUTOFF_HZ / Speaker::RATE;
+    auto h = [&](double u) {
+      double r = std::min(1.0, std::abs(u) / HALF);
+      double sinc =
+          u == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * u) / (std::numbers::pi * u);
+      return sinc * i0(Speaker::STEP_KAISER_BETA * std::sqrt(1 - r * r));
+    };
+    std::vector<double> b(std::size_t(2 * HALF * FINE) + 1, 0.0);
+    for (std::size_t g = 1; g < b.size(); ++g) {
+      double u = -HALF + double(g) / FINE;
+      b[g] = b[g - 1] + (h(u - 1.0 / FINE) + h(u)) / 2 / FINE;
+    }
+    for (double& v : b) v /= b.back();
+    return b;
+  }();
+  if (x <= -HALF) return 0;
+  if (x >= HALF) return 1;
+  double g = (x + HALF) * FINE;
+  std::size_t i = std::size_t(g);
+  return step[i] + (g - double(i)) * (step[i + 1] - step[i]);
+}
+
+// What the speaker must play, worked out another way, then the same cone. At pace 1: the exact
+// average level over each slice of 1 / RATE s, every tone a square wave that starts high at
+// its own start. At any other pace: each edge as the band-limited step, sample k standing for
+// the moment STEP_TAPS / 2 slices before its end.
 std::vector<float> ideal(const std::vector<Played>& tones, double pace, std::size_t n) {
+  double slice = pace * 1e9 / Speaker::RATE, x_prev = 0, y = 0;
   auto high_time = [](const Played& p, double t) {  // how long tone p has been high by time t
     double half = p.divisor / 2.0 / Speaker::PIT_HZ * 1e9;
     t = std::clamp(t - double(p.start_ns), 0.0, double(p.length_ns));
     double periods = std::floor(t / (2 * half));
     return periods * half + std::min(t - periods * 2 * half, half);
   };
-  double slice = pace * 1e9 / Speaker::RATE, x_prev = 0, y = 0;
+  auto edges = edges_of(tones);
+  std::size_t settled = 0;  // edges wholly passed
+  double level = 0;
   std::vector<float> out;
   for (std::size_t k = 0; k < n; ++k) {
     double x = 0;
-    for (const Played& p : tones) x += high_time(p, (k + 1) * slice) - high_time(p, k * slice);
-    x /= slice;
+    if (pace == 1) {
+      for (const Played& p : tones) x += high_time(p, (k + 1) * slice) - high_time(p, k * slice);
+      x /= slice;
+    } else {
+      double at = double(k + 1) * slice - Speaker::STEP_TAPS / 2 * slice;
+      for (; settled < edges.size() && edges[settled].first <= at - Speaker::STEP_TAPS / 2 * slice;
+           ++settled)
+        level += edges[settled].second;
+      x = level;
+      for (std::size_t e = settled;
+           e < edges.size() && edges[e].first < at + Speaker::STEP_TAPS / 2 * slice; ++e)
+        x += edges[e].second * reference_step((at - edges[e].first) / slice);
+    }
     y = x - x_prev + 0.995 * y;
     x_prev = x;
     out.push_back(float(2 * Speaker::LEVEL * y));
@@ -118,12 +205,14 @@ std::vector<float> ideal(const std::vector<Played>& tones, double pace, std::siz
 }
 
 TEST(Speaker, EveryToneStartsTheWaveAfreshAtAnyPace) {
-  // A tone's phase carried into the next, a late start, a drifting clock or the aliases of a
-  // resampling all show as a difference from the ideal; it must stay 60 dB below the tone.
+  // A tone's phase carried into the next, a late start, a drifting clock, an edge out of place
+  // or the aliases of a resampling all show as a difference from the ideal; it must stay 60 dB
+  // below the tone.
   struct Case {
     const char* what;
     std::vector<Played> tones;
     double pace;
+    std::uint64_t from_ns = 0;  // a fresh speaker (start_at) from here
   } cases[] = {
       {"a steady tone", {{0, 2711, 800 * MS}}, 1},
       {"the same at twice the pace", {{0, 2711, 800 * MS}}, 2},
@@ -139,27 +228,114 @@ TEST(Speaker, EveryToneStartsTheWaveAfreshAtAnyPace) {
       {"one divisor twice", {{0, 3000, 120 * UNIT}, {120 * UNIT, 3000, 180 * UNIT}}, 1},
       {"a tone after silence", {{10 * MS, 3000, 50 * UNIT}}, 1},
       {"a click, then a tone", {{0, 5, 1 * UNIT}, {1 * UNIT, 2711, 100 * UNIT}}, 1},
+      {"clicks at twice the pace", {{10 * MS, 5, 1 * UNIT}, {20 * MS, 9, 1 * UNIT}}, 2},
+      {"a fresh speaker mid-tone", {{0, 2711, 800 * MS}}, 1, 100 * MS + 12'345},
+      {"a fresh speaker mid-tone at twice the pace", {{0, 2711, 800 * MS}}, 2, 100 * MS + 12'345},
   };
   for (const Case& c : cases) {
     Speaker s;
-    s.set_pace(c.pace);
+    if (c.from_ns) s.start_at(c.from_ns, 1);
+    s.set_pace(c.pace);  // where the fresh speaker starts holds
     for (const Played& p : c.tones) s.tone(p.start_ns, p.divisor, p.length_ns);
     std::vector<float> got;
-    for (std::uint64_t t = 0; t < 1000 * MS; t += 7'777'777) s.render(t, got);
+    for (std::uint64_t t = c.from_ns; t < 1000 * MS; t += 7'777'777) s.render(t, got);
     s.render(1000 * MS, got);
-    ASSERT_NEAR(double(got.size()), 1.0 / c.pace * Speaker::RATE, 1.0) << c.what;
-    auto want = ideal(c.tones, c.pace, got.size());
+    ASSERT_NEAR(double(got.size()), double(1000 * MS - c.from_ns) / 1e9 / c.pace * Speaker::RATE,
+                1.0)
+        << c.what;
+    // The ideal of a fresh speaker: its tones as if they began where it does.
+    std::vector<Played> heard;
+    for (Played p : c.tones) {
+      if (p.start_ns + p.length_ns <= c.from_ns) continue;
+      std::uint64_t late = c.from_ns > p.start_ns ? c.from_ns - p.start_ns : 0;
+      heard.push_back({p.start_ns + late - c.from_ns, p.divisor, p.length_ns - late});
+    }
+    auto want = ideal(heard, c.pace, got.size());
     std::size_t worst = 0;
     for (std::size_t k = 0; k < got.size(); ++k)
       if (std::abs(got[k] - want[k]) > std::abs(got[worst] - want[worst])) worst = k;
     EXPECT_LT(std::abs(got[worst] - want[worst]), 1e-3 * Speaker::LEVEL)
         << c.what << ": sample " << worst << " is " << got[worst] << ", not " << want[worst];
-    if (c.tones.size() == 1 && c.tones[0].start_ns == 0) {  // and at the paced pitch
-      double seconds = 0.7 / c.pace, hz = Speaker::PIT_HZ / c.tones[0].divisor * c.pace;
-      EXPECT_NEAR(crossings(got, 0, std::size_t(seconds * Speaker::RATE)) / 2.0 / seconds, hz,
-                  0.01 * hz)
-          << c.what;
+    if (c.tones.size() == 1 && c.tones[0].start_ns == 0 &&
+        c.from_ns == 0) {  // and at the paced pitch, once the cone settled
+      double from = 0.1 / c.pace, to = 0.7 / c.pace;
+      double hz = Speaker::PIT_HZ / c.tones[0].divisor * c.pace;
+      auto at = [](double seconds) { return std::size_t(seconds * Speaker::RATE); };
+      EXPECT_NEAR(crossings(got, at(from), at(to)) / 2.0 / (to - from), hz, 0.01 * hz) << c.what;
     }
+  }
+}
+
+// Amplitudes of the components of a stretch of samples, through a four-term Blackman-Harris
+// window: its leakage stays over 90 dB down from five bins off a component on.
+struct Spectrum {
+  std::vector<double> windowed;
+  double gain = 0;
+  explicit Spectrum(const std::vector<float>& x) {
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      double a = 2 * std::numbers::pi * double(k) / double(x.size());
+      double w =
+          0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+      gain += w;
+      windowed.push_back(w * x[k]);
+    }
+  }
+  double operator()(double hz) const {  // Goertzel's recurrence
+    const double w = 2 * std::numbers::pi * hz / Speaker::RATE, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double v : windowed) {
+      double s = v + c * s1 - s2;
+      s2 = s1;
+      s1 = s;
+    }
+    return 2 * std::hypot(s1 - s2 * std::cos(w), s2 * std::sin(w)) / gain;
+  }
+};
+
+TEST(Speaker, ASteadyToneAtAnotherPaceIsTheBandLimitedSquareWave) {
+  // A second of a steady tone, once the cone has settled. Its odd harmonics below 20 kHz must
+  // come out as a square wave's (4 / pi / n of its swing, through the cone), and every image of a
+  // harmonic above 24 kHz folded into the band at least 60 dB below the fundamental. The box
+  // integral alone leaves images 39 dB down.
+  struct Case {
+    double pace;
+    std::uint16_t divisor;  // the tone heard: 880, 1193 and 220 Hz
+  } cases[] = {{2, 2711}, {3, 3001}, {0.5, 2711}};
+  for (const Case& c : cases) {
+    Speaker s;
+    s.set_pace(c.pace);
+    s.tone(0, c.divisor, std::uint64_t(1.5e9 * c.pace));
+    std::vector<float> x;
+    s.render(std::uint64_t(1.5e9 * c.pace), x);
+    x.erase(x.begin(), x.begin() + Speaker::RATE / 4);
+    x.resize(Speaker::RATE);
+    const Spectrum amplitude(x);
+    const double f = Speaker::PIT_HZ / c.divisor * c.pace;
+    auto cone = [](double hz) {  // the cone's gain at hz
+      std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * hz / Speaker::RATE);
+      return std::abs((1.0 - z) / (1.0 - 0.995 * z));
+    };
+    const double fundamental = amplitude(f);
+    std::vector<double> heard;  // the harmonics that stay in the band
+    for (int n = 1; n * f < Speaker::RATE / 2; n += 2) {
+      heard.push_back(n * f);
+      if (n * f > 20'000) continue;
+      double want = 2 * Speaker::LEVEL * 2 / std::numbers::pi / n * cone(n * f);
+      EXPECT_NEAR(20 * std::log10(amplitude(n * f) / want), 0.0, 0.05)
+          << "pace " << c.pace << ", harmonic " << n;
+    }
+    double worst = 0, worst_hz = 0;
+    for (int n = 1; n * f < 8 * Speaker::RATE; n += 2) {
+      if (n * f < Speaker::RATE / 2) continue;
+      double image = std::abs(std::remainder(n * f, double(Speaker::RATE)));
+      bool apart = image > 10;
+      for (double h : heard) apart = apart && std::abs(image - h) > 10;
+      if (!apart) continue;  // too close to what belongs there to be told apart
+      double a = amplitude(image);
+      if (a > worst) worst = a, worst_hz = image;
+    }
+    EXPECT_LT(20 * std::log10(worst / fundamental), -60)
+        << "pace " << c.pace << ": the image at " << worst_hz << " Hz";
   }
 }
 
