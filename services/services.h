@@ -16,6 +16,10 @@ using Sprite = const std::uint8_t*;
 inline constexpr std::uint8_t pixel_mask[4] = {0xC0, 0x30, 0x0C, 0x03};
 
 // --- Screen and sprites ---
+//
+// Every service that writes screen memory charges its cost and keeps its effects on the
+// caller's data whether or not the screen is seen (Machine::screen_seen); only the writes
+// themselves are left out when nothing can ever show them.
 
 // Byte offset of pixel (x, y) in the interlaced screen memory.
 constexpr std::uint16_t screen_offset(int x, int y) {
@@ -37,6 +41,9 @@ void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset);
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value);
+// Fills pixel columns x0..x1 of rows y0..y1 with `pattern`; the pixels beside them in the end
+// bytes keep their colours.
+void fill_pixels(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t pattern);
 void draw_playfield_frame(Machine& m);
 
 // --- Keyboard, text, clock, delay and tone ---

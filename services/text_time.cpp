@@ -11,6 +11,10 @@ void set_cursor(Machine& m, std::uint8_t row, std::uint8_t column) {
 }
 
 void put_char(Machine& m, std::uint8_t character) {
+  if (!m.screen_seen()) {
+    m.charge(cost::CHAR);
+    return;
+  }
   const auto& glyph = m.font().glyphs[character];
   int x = m.cursor_col * 8;
   for (int i = 0; i < 8; ++i) {
