@@ -6,8 +6,6 @@
 
 namespace {
 
-enum class Edge { none, first, last };
-
 constexpr unsigned WRAP = SCREEN_BYTES - 1;
 constexpr unsigned BANK = 0x2000;
 
@@ -67,25 +65,22 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
   }
 }
 
-// One function for each kind of merge, so that the kind is known where the rows are copied.
-template <Edge MERGE>
-void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
+// One copy for each kind of merge, so that the kind is known where the rows are copied.
+template <SpriteMerge MERGE>
+void write_rows(Machine& m, Sprite sprite, std::uint16_t offset) {
   int rows = sprite[0];
   int width = sprite[1];
-  int edge = MERGE == Edge::first ? 0 : MERGE == Edge::last ? width - 1 : -1;
-  if (m.screen_seen()) {
-    std::uint8_t* screen = &m.vram(0);
-    constexpr bool MERGED = MERGE != Edge::none;
-    const std::uint8_t* p = sprite + 2;
-    switch (width) {
-      case 1: blit_rows<1, MERGED>(screen, p, offset, rows, width, edge); break;
-      case 2: blit_rows<2, MERGED>(screen, p, offset, rows, width, edge); break;
-      case 3: blit_rows<3, MERGED>(screen, p, offset, rows, width, edge); break;
-      case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
-      default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
-    }
+  int edge = MERGE == SpriteMerge::first ? 0 : MERGE == SpriteMerge::last ? width - 1 : -1;
+  std::uint8_t* screen = &m.vram(0);
+  constexpr bool MERGED = MERGE != SpriteMerge::none;
+  const std::uint8_t* p = sprite + 2;
+  switch (width) {
+    case 1: blit_rows<1, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 2: blit_rows<2, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 3: blit_rows<3, MERGED>(screen, p, offset, rows, width, edge); break;
+    case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
+    default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
   }
-  m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
 }
 
 }  // namespace
@@ -98,14 +93,12 @@ void init_video(Machine& m) {
 
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
 
-void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::none>(m, sprite, offset);
-}
-void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::first>(m, sprite, offset);
-}
-void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::last>(m, sprite, offset);
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge) {
+  switch (merge) {
+    case SpriteMerge::none: write_rows<SpriteMerge::none>(m, sprite, offset); break;
+    case SpriteMerge::first: write_rows<SpriteMerge::first>(m, sprite, offset); break;
+    case SpriteMerge::last: write_rows<SpriteMerge::last>(m, sprite, offset); break;
+  }
 }
 
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {

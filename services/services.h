@@ -35,9 +35,28 @@ constexpr std::uint16_t next_row(std::uint16_t o) {
 
 void init_video(Machine& m);
 void select_palette(Machine& m, int palette);
-void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset);
-void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset);
-void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset);
+// The sprite blits: a copy, or a copy whose first or last byte of each row is merged (ored)
+// with what was under it. They are called several thousand times a second of play, so they
+// are inline: an unseen blit is then no more than its charge.
+enum class SpriteMerge { none, first, last };
+// What a blit costs the emulated machine: its set-up and every byte of the sprite.
+inline std::uint64_t blit_cost(Sprite sprite) {
+  return cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(sprite[0] * sprite[1]);
+}
+// A blit's writes into screen memory (without its charge).
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge);
+inline void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
+  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::none);
+  m.charge(blit_cost(sprite));
+}
+inline void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
+  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::first);
+  m.charge(blit_cost(sprite));
+}
+inline void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
+  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::last);
+  m.charge(blit_cost(sprite));
+}
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value);
