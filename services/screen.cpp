@@ -101,14 +101,13 @@ void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge m
   }
 }
 
-void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
-  std::uint8_t mask = pixel_mask[x % 4];
-  std::uint16_t o = std::uint16_t(base + x / 4);
-  std::uint8_t* screen = &m.vram(0);
-  if (!m.screen_seen()) {
-    // Nothing is plotted, but the caller still gets its column back empty.
-    if (count > 0) std::memset(source, 0, std::size_t(count));
-  } else if (count > 0 && inside_banks(o & WRAP, count, 1)) {
+namespace {
+
+// The plotting of plot_column: ors the pixel of each source byte into its row and empties the
+// source.
+void plot_rows(std::uint8_t* screen, std::uint8_t* source, std::uint8_t mask, std::uint16_t o,
+               int count) {
+  if (count > 0 && inside_banks(o & WRAP, count, 1)) {
     const unsigned first = o & WRAP;
     const unsigned second = row_below(first);
     auto plot = [&](int i) {
@@ -132,6 +131,15 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
       o = row_after(o, 1);
     }
   }
+}
+
+}  // namespace
+
+void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
+  if (m.screen_seen())
+    plot_rows(&m.vram(0), source, pixel_mask[x % 4], std::uint16_t(base + x / 4), count);
+  else if (count > 0)  // nothing is plotted, but the caller still gets its column back empty
+    std::memset(source, 0, std::size_t(count));
   m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
 }
 
