@@ -65,9 +65,11 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
   }
 }
 
+}  // namespace
+
 // One copy for each kind of merge, so that the kind is known where the rows are copied.
 template <SpriteMerge MERGE>
-void write_rows(Machine& m, Sprite sprite, std::uint16_t offset) {
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset) {
   int rows = sprite[0];
   int width = sprite[1];
   int edge = MERGE == SpriteMerge::first ? 0 : MERGE == SpriteMerge::last ? width - 1 : -1;
@@ -83,7 +85,9 @@ void write_rows(Machine& m, Sprite sprite, std::uint16_t offset) {
   }
 }
 
-}  // namespace
+template void write_sprite<SpriteMerge::none>(Machine&, Sprite, std::uint16_t);
+template void write_sprite<SpriteMerge::first>(Machine&, Sprite, std::uint16_t);
+template void write_sprite<SpriteMerge::last>(Machine&, Sprite, std::uint16_t);
 
 void init_video(Machine& m) {
   if (m.screen_seen()) m.clear_screen();
@@ -92,14 +96,6 @@ void init_video(Machine& m) {
 }
 
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
-
-void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge) {
-  switch (merge) {
-    case SpriteMerge::none: write_rows<SpriteMerge::none>(m, sprite, offset); break;
-    case SpriteMerge::first: write_rows<SpriteMerge::first>(m, sprite, offset); break;
-    case SpriteMerge::last: write_rows<SpriteMerge::last>(m, sprite, offset); break;
-  }
-}
 
 namespace {
 

@@ -44,18 +44,21 @@ inline std::uint64_t blit_cost(Sprite sprite) {
   return cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(sprite[0] * sprite[1]);
 }
 // A blit's writes into screen memory (without its charge).
-void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge);
-inline void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
-  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::none);
+template <SpriteMerge MERGE>
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset);
+template <SpriteMerge MERGE>
+void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
+  if (m.screen_seen()) write_sprite<MERGE>(m, sprite, offset);
   m.charge(blit_cost(sprite));
+}
+inline void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit<SpriteMerge::none>(m, sprite, offset);
 }
 inline void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
-  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::first);
-  m.charge(blit_cost(sprite));
+  blit<SpriteMerge::first>(m, sprite, offset);
 }
 inline void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
-  if (m.screen_seen()) write_sprite(m, sprite, offset, SpriteMerge::last);
-  m.charge(blit_cost(sprite));
+  blit<SpriteMerge::last>(m, sprite, offset);
 }
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);
