@@ -83,6 +83,7 @@ void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset) {
     case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
     default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
   }
+  m.charge(blit_cost(sprite));
 }
 
 template void write_sprite<SpriteMerge::none>(Machine&, Sprite, std::uint16_t);

@@ -43,13 +43,15 @@ enum class SpriteMerge { none, first, last };
 inline std::uint64_t blit_cost(Sprite sprite) {
   return cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(sprite[0] * sprite[1]);
 }
-// A blit's writes into screen memory (without its charge).
+// A blit seen: the sprite written into screen memory, then its charge.
 template <SpriteMerge MERGE>
 void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset);
 template <SpriteMerge MERGE>
 void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
-  if (m.screen_seen()) write_sprite<MERGE>(m, sprite, offset);
-  m.charge(blit_cost(sprite));
+  if (m.screen_seen())
+    write_sprite<MERGE>(m, sprite, offset);
+  else
+    m.charge(blit_cost(sprite));
 }
 inline void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
   blit<SpriteMerge::none>(m, sprite, offset);
