@@ -116,8 +116,13 @@ void plot_rows(std::uint8_t* screen, std::uint8_t* source, std::uint8_t mask, st
     for (; i + 8 <= count; i += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, source + i, sizeof eight);
-      if (eight != 0)
-        for (int j = i; j < i + 8; ++j) plot(j);
+      if (eight == 0) continue;
+      // A row in the first bank and the one below it in the second at a time.
+      for (int j = i; j < i + 8; j += 2) {
+        const unsigned down = unsigned(TWO_ROWS * (j / 2));
+        screen[first + down] |= std::uint8_t(source[j] & mask);
+        screen[second + down] |= std::uint8_t(source[j + 1] & mask);
+      }
     }
     for (; i < count; ++i) plot(i);
     std::memset(source, 0, std::size_t(count));
