@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A whole headless run of the game as the command line makes it: an hour of emulated time
 // without keys (a game nobody plays, then demonstrations), with no output, with --trace and
-// with --wav. The counter x_real_time is emulated time over wall time.
+// with --wav, and with a screenshot at its end (the screen then seen: drawn all along). The
+// counter x_real_time is emulated time over wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,5 +42,8 @@ void BM_HeadlessHour(benchmark::State& state, const char* output) {
 BENCHMARK_CAPTURE(BM_HeadlessHour, no_output, "")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_HeadlessHour, trace, "--trace")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_HeadlessHour, wav, "--wav")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HeadlessHour, screenshot, "--screenshot")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -68,6 +68,11 @@ class Machine {
   }
   int palette() const { return palette_; }
   void set_palette(int p) { palette_ = p ? 1 : 0; }
+  // Whether anything can ever show the screen (a window, a screenshot, a video, the hand-over
+  // to the next program). When nothing can, the drawing services leave screen memory alone
+  // and only charge their time: the run is otherwise the same, byte for byte.
+  bool screen_seen() const { return screen_seen_; }
+  void set_screen_seen(bool seen) { screen_seen_ = seen; }
 
   // Emulated clock, nanoseconds since the program started.
   std::uint64_t now_ns() const { return now_; }
@@ -203,6 +208,7 @@ class Machine {
  private:
   std::array<std::uint8_t, SCREEN_BYTES> screen_{};
   int palette_ = 0;
+  bool screen_seen_ = true;
   void event_reached();
   void poll_keys() {
     if (next_key_ < script_.size() && script_[next_key_].t_ns <= now_) deliver_due();

@@ -63,6 +63,11 @@ std::string own_directory(const char* argv0, const char* self_link) {
   return self.lexically_normal().parent_path().string();
 }
 
+bool screen_seen(const Options& o, const ProgramInfo& info) {
+  return !o.headless || !o.screenshot.empty() || !o.dump_screen.empty() || !o.video.empty() ||
+         info.has_game;
+}
+
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<void(RunContext&)>& body) {
   // The program is named as it was started: `coilrunner` through the command on PATH.
@@ -187,6 +192,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     discard_all();
     return fail(1, e.what());
   }
+  machine->set_screen_seen(screen_seen(options, info));
   if (handed) machine->load_screen(handed->screen, handed->palette);
   machine->set_font(*font);
   machine->set_tick_base(seed);

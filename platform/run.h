@@ -35,6 +35,11 @@ struct StartProgram {
   std::vector<std::string> args;
 };
 
+// Whether anything can ever show the run's screen: a window (which shows it again after going
+// back), a screenshot, a screen dump, a video, or a program that hands its screen memory to
+// the program it starts (title). Only a headless run with none of them draws unseen.
+bool screen_seen(const Options& o, const ProgramInfo& info);
+
 // Runs `body` on a fresh machine; returns the process exit status.
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<void(RunContext&)>& body);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstring>
 
 #include "services/services.h"
 
 namespace {
-
-enum class Edge { none, first, last };
 
 constexpr unsigned WRAP = SCREEN_BYTES - 1;
 constexpr unsigned BANK = 0x2000;
@@ -66,14 +65,16 @@ void blit_rows(std::uint8_t* screen, const std::uint8_t* p, std::uint16_t s, int
   }
 }
 
-// One function for each kind of merge, so that the kind is known where the rows are copied.
-template <Edge MERGE>
-void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
+}  // namespace
+
+// One copy for each kind of merge, so that the kind is known where the rows are copied.
+template <SpriteMerge MERGE>
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset) {
   int rows = sprite[0];
   int width = sprite[1];
-  int edge = MERGE == Edge::first ? 0 : MERGE == Edge::last ? width - 1 : -1;
+  int edge = MERGE == SpriteMerge::first ? 0 : MERGE == SpriteMerge::last ? width - 1 : -1;
   std::uint8_t* screen = &m.vram(0);
-  constexpr bool MERGED = MERGE != Edge::none;
+  constexpr bool MERGED = MERGE != SpriteMerge::none;
   const std::uint8_t* p = sprite + 2;
   switch (width) {
     case 1: blit_rows<1, MERGED>(screen, p, offset, rows, width, edge); break;
@@ -82,33 +83,27 @@ void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
     case 4: blit_rows<4, MERGED>(screen, p, offset, rows, width, edge); break;
     default: blit_rows<0, MERGED>(screen, p, offset, rows, width, edge);
   }
-  m.charge(cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(rows * width));
+  m.charge(blit_cost(sprite));
 }
 
-}  // namespace
+template void write_sprite<SpriteMerge::none>(Machine&, Sprite, std::uint16_t);
+template void write_sprite<SpriteMerge::first>(Machine&, Sprite, std::uint16_t);
+template void write_sprite<SpriteMerge::last>(Machine&, Sprite, std::uint16_t);
 
 void init_video(Machine& m) {
-  m.clear_screen();
+  if (m.screen_seen()) m.clear_screen();
   m.charge(cost::MODE_SET);
   delay(m, 32767, 0);
 }
 
 void select_palette(Machine& m, int palette) { m.set_palette(palette); }
 
-void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::none>(m, sprite, offset);
-}
-void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::first>(m, sprite, offset);
-}
-void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
-  blit<Edge::last>(m, sprite, offset);
-}
+namespace {
 
-void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
-  std::uint8_t mask = pixel_mask[x % 4];
-  std::uint16_t o = std::uint16_t(base + x / 4);
-  std::uint8_t* screen = &m.vram(0);
+// The plotting of plot_column: ors the pixel of each source byte into its row and empties the
+// source.
+void plot_rows(std::uint8_t* screen, std::uint8_t* source, std::uint8_t mask, std::uint16_t o,
+               int count) {
   if (count > 0 && inside_banks(o & WRAP, count, 1)) {
     const unsigned first = o & WRAP;
     const unsigned second = row_below(first);
@@ -121,8 +116,13 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
     for (; i + 8 <= count; i += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, source + i, sizeof eight);
-      if (eight != 0)
-        for (int j = i; j < i + 8; ++j) plot(j);
+      if (eight == 0) continue;
+      // A row in the first bank and the one below it in the second at a time.
+      for (int j = i; j < i + 8; j += 2) {
+        const unsigned down = unsigned(TWO_ROWS * (j / 2));
+        screen[first + down] |= std::uint8_t(source[j] & mask);
+        screen[second + down] |= std::uint8_t(source[j + 1] & mask);
+      }
     }
     for (; i < count; ++i) plot(i);
     std::memset(source, 0, std::size_t(count));
@@ -133,28 +133,77 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
       o = row_after(o, 1);
     }
   }
+}
+
+}  // namespace
+
+void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count) {
+  if (m.screen_seen())
+    plot_rows(&m.vram(0), source, pixel_mask[x % 4], std::uint16_t(base + x / 4), count);
+  else if (count > 0)  // nothing is plotted, but the caller still gets its column back empty
+    std::memset(source, 0, std::size_t(count));
   m.charge(cost::COLUMN_BYTE * std::uint64_t(count));
 }
 
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value) {
   bool odd = row % 2;
   unsigned base = odd ? 0x2000 : 0;
-  int pairs = 0;
-  for (int p = row / 2; p <= row / 2 + height / 2; ++p, ++pairs) {
-    std::uint16_t first = std::uint16_t(p * 80 + column + int(base));
-    std::uint16_t second = std::uint16_t(odd ? first - 0x1FB0 : first + 0x2000);
-    for (int j = 0; j < width; ++j) {
-      m.vram(unsigned(first + j)) = value;
-      m.vram(unsigned(second + j)) = value;
+  // Pairs of rows, from the pair of `row` down to that of row + height, both included.
+  const int pairs = std::max(0, height / 2 + 1);
+  if (m.screen_seen()) {
+    for (int k = 0; k < pairs; ++k) {
+      std::uint16_t first = std::uint16_t((row / 2 + k) * 80 + column + int(base));
+      std::uint16_t second = std::uint16_t(odd ? first - 0x1FB0 : first + 0x2000);
+      for (int j = 0; j < width; ++j) {
+        m.vram(unsigned(first + j)) = value;
+        m.vram(unsigned(second + j)) = value;
+      }
     }
   }
   m.charge(cost::FILL_BYTE * std::uint64_t(2 * pairs * width));
 }
 
 void draw_playfield_frame(Machine& m) {
-  for (unsigned o = 0x2321; o <= 0x236E; ++o) m.vram(o) = 0xFF;
+  if (m.screen_seen()) {
+    for (unsigned o = 0x2321; o <= 0x236E; ++o) m.vram(o) = 0xFF;
+    for (unsigned o = 0x1EF1; o <= 0x1F3E; ++o) m.vram(o) = 0xFF;
+  }
   fill_rows(m, 79, 21, 1, 176, 0xC0);
-  for (unsigned o = 0x1EF1; o <= 0x1F3E; ++o) m.vram(o) = 0xFF;
   fill_rows(m, 0, 21, 1, 176, 0x03);
   m.charge(cost::FILL_BYTE * 2 * 78);
+}
+
+void fill_pixels(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t pattern) {
+  static constexpr std::uint8_t keep_left[4] = {0x00, 0xC0, 0xF0, 0xFC};   // by x0 mod 4
+  static constexpr std::uint8_t keep_right[4] = {0x3F, 0x0F, 0x03, 0x00};  // by x1 mod 4
+  // Shifts and masks rather than / and %, so that no argument can index outside the masks.
+  const int first = x0 >> 2;
+  const int last = x1 >> 2;
+  if (first > last) return;
+  const int rows = std::max(0, y1 - y0 + 1);
+  if (m.screen_seen()) {
+    // When both ends lie in one byte, both neighbours keep their pixels.
+    const std::uint8_t keep_first =
+        std::uint8_t(keep_left[x0 & 3] | (first == last ? keep_right[x1 & 3] : 0));
+    const std::uint8_t keep_last = keep_right[x1 & 3];
+    auto put = [&](unsigned o, std::uint8_t keep) {
+      std::uint8_t& byte = m.vram(o);
+      byte = std::uint8_t((byte & keep) | (pattern & ~keep));
+    };
+    for (int y = y0; y <= y1; ++y) {
+      const unsigned row = screen_offset(0, y);
+      put(row + unsigned(first), keep_first);
+      if (last > first) {
+        // The bytes between the ends take the pattern whole.
+        const unsigned from = (row + unsigned(first) + 1) & WRAP;
+        const auto inner = unsigned(last - first - 1);
+        if (from + inner <= SCREEN_BYTES)
+          std::memset(&m.vram(from), pattern, inner);
+        else
+          for (unsigned j = 0; j < inner; ++j) m.vram(from + j) = pattern;
+        put(row + unsigned(last), keep_last);
+      }
+    }
+  }
+  m.charge(cost::FILL_BYTE * std::uint64_t(rows * (last - first + 1)));
 }

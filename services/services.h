@@ -16,6 +16,10 @@ using Sprite = const std::uint8_t*;
 inline constexpr std::uint8_t pixel_mask[4] = {0xC0, 0x30, 0x0C, 0x03};
 
 // --- Screen and sprites ---
+//
+// Every service that writes screen memory charges its cost and keeps its effects on the
+// caller's data whether or not the screen is seen (Machine::screen_seen); only the writes
+// themselves are left out when nothing can ever show them.
 
 // Byte offset of pixel (x, y) in the interlaced screen memory.
 constexpr std::uint16_t screen_offset(int x, int y) {
@@ -31,12 +35,39 @@ constexpr std::uint16_t next_row(std::uint16_t o) {
 
 void init_video(Machine& m);
 void select_palette(Machine& m, int palette);
-void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset);
-void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset);
-void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset);
+// The sprite blits: a copy, or a copy whose first or last byte of each row is merged (ored)
+// with what was under it. They are called several thousand times a second of play, so they
+// are inline: an unseen blit is then no more than its charge.
+enum class SpriteMerge { none, first, last };
+// What a blit costs the emulated machine: its set-up and every byte of the sprite.
+inline std::uint64_t blit_cost(Sprite sprite) {
+  return cost::BLIT_CALL + cost::BLIT_BYTE * std::uint64_t(sprite[0] * sprite[1]);
+}
+// A blit seen: the sprite written into screen memory, then its charge.
+template <SpriteMerge MERGE>
+void write_sprite(Machine& m, Sprite sprite, std::uint16_t offset);
+template <SpriteMerge MERGE>
+void blit(Machine& m, Sprite sprite, std::uint16_t offset) {
+  if (m.screen_seen())
+    write_sprite<MERGE>(m, sprite, offset);
+  else
+    m.charge(blit_cost(sprite));
+}
+inline void blit_copy(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit<SpriteMerge::none>(m, sprite, offset);
+}
+inline void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit<SpriteMerge::first>(m, sprite, offset);
+}
+inline void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
+  blit<SpriteMerge::last>(m, sprite, offset);
+}
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value);
+// Fills pixel columns x0..x1 of rows y0..y1 with `pattern`; the pixels beside them in the end
+// bytes keep their colours.
+void fill_pixels(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t pattern);
 void draw_playfield_frame(Machine& m);
 
 // --- Keyboard, text, clock, delay and tone ---

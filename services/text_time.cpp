@@ -10,7 +10,10 @@ void set_cursor(Machine& m, std::uint8_t row, std::uint8_t column) {
   m.cursor_col = column;
 }
 
-void put_char(Machine& m, std::uint8_t character) {
+namespace {
+
+// The glyph into its 8x8 cell at the cursor.
+void draw_glyph(Machine& m, std::uint8_t character) {
   const auto& glyph = m.font().glyphs[character];
   int x = m.cursor_col * 8;
   for (int i = 0; i < 8; ++i) {
@@ -24,6 +27,12 @@ void put_char(Machine& m, std::uint8_t character) {
     m.vram(o) = std::uint8_t(wide >> 8);
     m.vram(o + 1) = std::uint8_t(wide);
   }
+}
+
+}  // namespace
+
+void put_char(Machine& m, std::uint8_t character) {
+  if (m.screen_seen()) draw_glyph(m, character);
   m.charge(cost::CHAR);
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The walls of the current maze, the two nest gates, and the clearing of the playfield.
 #include <array>
-#include <cstring>
 
 #include "game/game.h"
 
@@ -65,37 +64,7 @@ void close_gates(Game& g) { set_gates(g, GATE_CLOSED); }
 
 void fill_rect(Game& g, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1,
                std::uint8_t pattern) {
-  static constexpr std::uint8_t keep_left[4] = {0x00, 0xC0, 0xF0, 0xFC};   // by x0 mod 4
-  static constexpr std::uint8_t keep_right[4] = {0x3F, 0x0F, 0x03, 0x00};  // by x1 mod 4
-  // Shifts and masks rather than / and %, so that no argument can index outside the masks.
-  const int first = x0 >> 2;
-  const int last = x1 >> 2;
-  if (first > last) return;
-  // When both ends lie in one byte, both neighbours keep their pixels.
-  const std::uint8_t keep_first =
-      std::uint8_t(keep_left[x0 & 3] | (first == last ? keep_right[x1 & 3] : 0));
-  const std::uint8_t keep_last = keep_right[x1 & 3];
-  auto put = [&](unsigned o, std::uint8_t keep) {
-    std::uint8_t& byte = g.m.vram(o);
-    byte = std::uint8_t((byte & keep) | (pattern & ~keep));
-  };
-  int written = 0;
-  for (int y = y0; y <= y1; ++y) {
-    const unsigned row = screen_offset(0, y);
-    put(row + unsigned(first), keep_first);
-    if (last > first) {
-      // The bytes between the ends take the pattern whole.
-      const unsigned from = (row + unsigned(first) + 1) & (SCREEN_BYTES - 1);
-      const auto inner = unsigned(last - first - 1);
-      if (from + inner <= SCREEN_BYTES)
-        std::memset(&g.m.vram(from), pattern, inner);
-      else
-        for (unsigned j = 0; j < inner; ++j) g.m.vram(from + j) = pattern;
-      put(row + unsigned(last), keep_last);
-    }
-    written += last - first + 1;
-  }
-  g.m.charge(cost::FILL_BYTE * std::uint64_t(written));
+  fill_pixels(g.m, x0, y0, x1, y1, pattern);
 }
 
 void clear_pockets(Game& g, std::int16_t show_serpents) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
+#include "platform/run.h"
 #include "support/json.h"
 #include "support/test_support.h"
 
@@ -160,6 +162,56 @@ TEST(GameRun, AHangUpFinishesEveryOutput) {
   EXPECT_EQ(read_png(png).w, 320);
   EXPECT_EQ(read_file(bin).size(), 16384u);
   EXPECT_EQ(names_beside(wav, {"t.jsonl", "k.keys", "s.png", "s.bin"}), std::vector<std::string>{});
+}
+
+// Only a headless run that shows its screen nowhere draws unseen; everything that can show
+// the screen, now or later, keeps it seen.
+TEST(GameRun, TheScreenIsUnseenOnlyWhenNothingCanShowIt) {
+  constexpr ProgramInfo game = {"game", "", true, false, nullptr};
+  constexpr ProgramInfo title = {"title", "", false, true, nullptr};  // hands its screen over
+  struct Case {
+    const char* what;
+    void (*set)(Options&);
+    const ProgramInfo& info;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"headless, no outputs", [](Options&) {}, game, false},
+      {"headless with a trace, a sound file, a recording and a save",
+       [](Options& o) { o.trace = "t", o.wav = "w", o.record = "r", o.save = "s", o.load = "l"; },
+       game, false},
+      {"headless with a screenshot", [](Options& o) { o.screenshot = "s.png"; }, game, true},
+      {"headless with a screen dump", [](Options& o) { o.dump_screen = "s.bin"; }, game, true},
+      {"headless with a video", [](Options& o) { o.video = "v.mp4"; }, game, true},
+      {"the title, headless", [](Options&) {}, title, true},
+      {"a window", [](Options& o) { o.headless = false; }, game, true},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.headless = true;
+    c.set(o);
+    EXPECT_EQ(screen_seen(o, c.info), c.seen) << c.what;
+  }
+}
+
+// Drawing unseen changes nothing of the run but the screen: the same trace to the byte, for a
+// played game and for demonstrations, as when a screen dump makes the screen seen.
+TEST(GameRun, AnUnseenRunGivesTheSameTraceAsASeenOne) {
+  const std::string played = std::string(COIL_TEST_DATA) + "/golden/played.keys";
+  for (const std::string& run : {"--keys " + played, std::string("--seed 5 --stop-after 600")}) {
+    const std::string unseen = temp_path("unseen.jsonl"), seen = temp_path("seen.jsonl");
+    const std::string unseen_keys = temp_path("unseen.keys"), seen_keys = temp_path("seen.keys");
+    ASSERT_EQ(run_program_file(
+                  GAME, "--headless " + run + " --trace " + unseen + " --record " + unseen_keys),
+              0);
+    ASSERT_EQ(run_program_file(GAME, "--headless " + run + " --trace " + seen + " --record " +
+                                         seen_keys + " --dump-screen " + temp_path("seen.bin")),
+              0);
+    const auto lines = read_file(unseen);
+    EXPECT_GT(lines.size(), 1'000'000u) << run;
+    EXPECT_TRUE(lines == read_file(seen)) << run;
+    EXPECT_EQ(read_text_file(unseen_keys), read_text_file(seen_keys)) << run;  // its end time
+  }
 }
 
 }  // namespace

@@ -224,4 +224,51 @@ TEST(Video, InitClearsTheScreenAndWaits) {
   EXPECT_EQ(m.palette(), 1);
 }
 
+// A run that nobody can see draws nothing, but every drawing service still charges its time
+// and still empties the caller's column: the run goes on exactly as a seen one.
+TEST(UnseenScreen, DrawingChargesTheSameAndKeepsItsEffectsButWritesNothing) {
+  static constexpr auto wide = sprite_record(
+      picture<3, 20>({"12312312312312312312", "33333333333333333333", "1.2.3.1.2.3.1.2.3.1."}));
+  struct Case {
+    const char* what;
+    void (*draw)(Machine&, std::uint8_t* column);
+  };
+  const Case cases[] = {
+      {"blit_copy", [](Machine& m, std::uint8_t*) { blit_copy(m, wide.data(), 0x1234); }},
+      {"blit_or_first", [](Machine& m, std::uint8_t*) { blit_or_first(m, wide.data(), 0x3FFE); }},
+      {"blit_or_last", [](Machine& m, std::uint8_t*) { blit_or_last(m, wide.data(), 0x1FFF); }},
+      {"plot_column",
+       [](Machine& m, std::uint8_t* column) { plot_column(m, column, 77, 881, 176); }},
+      {"plot_column at a bank's end",
+       [](Machine& m, std::uint8_t* column) { plot_column(m, column, 5, 0x3F60, 40); }},
+      {"fill_rows", [](Machine& m, std::uint8_t*) { fill_rows(m, 3, 21, 5, 9, 0xAA); }},
+      {"fill_rows, height -1", [](Machine& m, std::uint8_t*) { fill_rows(m, 3, 21, 5, -1, 1); }},
+      {"fill_pixels", [](Machine& m, std::uint8_t*) { fill_pixels(m, 5, 23, 314, 149, 0); }},
+      {"fill_pixels in one byte",
+       [](Machine& m, std::uint8_t*) { fill_pixels(m, 9, 1, 10, 4, 0); }},
+      {"draw_playfield_frame", [](Machine& m, std::uint8_t*) { draw_playfield_frame(m); }},
+      {"print_at", [](Machine& m, std::uint8_t*) { print_at(m, "SCORE 00000", 1, 12); }},
+      {"init_video", [](Machine& m, std::uint8_t*) { init_video(m); }},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, SCREEN_BYTES> before;
+    for (int i = 0; i < SCREEN_BYTES; ++i) before[std::size_t(i)] = std::uint8_t(i * 7 + 3);
+    std::array<std::uint8_t, 176> seen_column, unseen_column;
+    for (std::size_t i = 0; i < seen_column.size(); ++i)
+      seen_column[i] = unseen_column[i] = std::uint8_t(i % 3 ? 0xFF : 0);
+    TestMachine seen, unseen;
+    unseen.set_screen_seen(false);
+    seen.load_screen(before, 0);
+    unseen.load_screen(before, 0);
+    c.draw(seen, seen_column.data());
+    c.draw(unseen, unseen_column.data());
+    EXPECT_NE(seen.screen(), before) << c.what << ": the case draws nothing when seen";
+    EXPECT_EQ(unseen.screen(), before) << c.what;
+    EXPECT_EQ(unseen.now_ns(), seen.now_ns()) << c.what;
+    EXPECT_GT(unseen.now_ns(), 0u) << c.what;
+    EXPECT_EQ(unseen_column, seen_column) << c.what;
+    EXPECT_EQ(unseen.cursor_col, seen.cursor_col) << c.what;
+  }
+}
+
 }  // namespace
