@@ -4,13 +4,15 @@
 // the X connection's deadline, changes one sprite-sized rectangle of the shared pixels and
 // hands it to the X server; the sound device takes its 20 ms chunks from a queue fed at each
 // frame, as the game's is. scripts/measure-window measures it beside the programs.
-// Usage: window_floor [SECONDS]   (default 24)
+// Usage: window_floor [SECONDS [silent|still]]   (default 24). To tell the shares apart:
+// `silent` opens no sound device, `still` hands the X server nothing (it only wakes).
 #include <SDL.h>
 #include <poll.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/audio_out.h"
@@ -46,8 +48,10 @@ int main(int argc, char** argv) {
   SDL_GetWindowWMInfo(window, &info);
   Display* display = info.info.x11.display;
 #endif
+  const std::string mode = argc > 2 ? argv[2] : "";
+  const bool silent = mode == "silent", still = mode == "still";
   AudioOut audio("window_floor", 1.0f);
-  if (audio.open()) audio.set_running(true);
+  if (!silent && audio.open()) audio.set_running(true);
 
   const auto frame = std::chrono::nanoseconds(1'000'000'000 / 60);
   const Clock::time_point start = Clock::now();
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
       for (int x = r.x; x < r.x + r.w; ++x)
         pixels[std::size_t(y) * std::size_t(x11->stride()) + std::size_t(x)] =
             n % 2 ? 0xFF5555u : 0x55FF55u;
-    x11->put(&r, 1);
+    if (!still) x11->put(&r, 1);
     for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = (i / 40) % 2 ? 0.3f : -0.3f;
     audio.queue(sound);
     if (Clock::now() - pumped > std::chrono::milliseconds(250)) {
