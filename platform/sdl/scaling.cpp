@@ -134,7 +134,7 @@ void put_row(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, bool s
 }  // namespace
 
 void Scaler::scale(const std::uint32_t* rgb, int ox0, int ox1, int oy0, int oy1, std::uint32_t* out,
-                   int stride, bool stream) const {
+                   int stride, bool stream) {
   ox0 = std::clamp(ox0, 0, w_);
   ox1 = std::clamp(ox1, ox0, w_);
   oy0 = std::clamp(oy0, 0, h_);

@@ -45,7 +45,7 @@ class Scaler {
   // out[oy * stride + ox]) from the picture `rgb` (320 x 200, row by row). With `stream`, the
   // rows go to `out` past the caches: for pixels that another process reads next.
   void scale(const std::uint32_t* rgb, int ox0, int ox1, int oy0, int oy1, std::uint32_t* out,
-             int stride, bool stream = false) const;
+             int stride, bool stream = false);
 
  private:
   struct Tap {
@@ -56,5 +56,5 @@ class Scaler {
 
   int w_ = 0, h_ = 0;
   std::vector<Tap> cols_, rows_;
-  mutable std::vector<std::uint32_t> line_;  // the output row being made
+  std::vector<std::uint32_t> line_;  // the output row being made
 };
