@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "game/game.h"
-#include "platform/save_state.h"
-#include "platform/trace_writer.h"
+#include "core/game/game.h"
+#include "core/pc/trace_writer.h"
+#include "run/save_state.h"
 #include "support/test_support.h"
 
 namespace {

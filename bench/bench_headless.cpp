@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "platform/run.h"
+#include "core/game/game.h"
+#include "run/run.h"
 
 namespace {
 

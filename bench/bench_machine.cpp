@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/display.h"
-#include "services/pixel_art.h"
-#include "services/services.h"
+#include "core/pc/display.h"
+#include "core/services/pixel_art.h"
+#include "core/services/services.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,7 +60,7 @@ BENCHMARK(BM_EmulatedSecond);
 
 }  // namespace
 
-#include "game/game.h"
+#include "core/game/game.h"
 
 namespace {
 

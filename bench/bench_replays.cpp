@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "platform/display.h"
-#include "platform/save_state.h"
-#include "platform/trace_writer.h"
-#include "platform/video/scaled_picture.h"
-#include "platform/video/video_export.h"
+#include "core/game/game.h"
+#include "core/pc/display.h"
+#include "core/pc/trace_writer.h"
+#include "frontends/video/scaled_picture.h"
+#include "frontends/video/video_export.h"
+#include "run/save_state.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/speaker.h"
+#include "core/pc/machine.h"
+#include "core/pc/speaker.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/sdl/presenter.h"
-#include "platform/sdl/scaling.h"
+#include "core/pc/display.h"
+#include "core/pc/scaling.h"
+#include "frontends/sdl/presenter.h"
 
 namespace {
 

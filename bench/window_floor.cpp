@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/audio_out.h"
-#include "platform/sdl/x11_surface.h"
+#include "frontends/sdl/audio_out.h"
+#include "frontends/sdl/x11_surface.h"
 
 #if defined(COIL_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/font.h"
+#include "core/pc/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The loader reads a file; an in-memory one keeps the disk out of it.

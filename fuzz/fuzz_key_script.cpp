@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "core/pc/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;

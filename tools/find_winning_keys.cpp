@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "platform/font.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/key_script.h"
+#include "core/game/game.h"
+#include "core/pc/font.h"
+#include "core/pc/key_script.h"
+#include "frontends/headless/headless_machine.h"
 
 namespace {
 

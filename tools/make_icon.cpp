@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/icon.h"
+#include "core/pc/display.h"
+#include "frontends/sdl/icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/eggs_frog/frog_art.h"
-#include "game/serpents/serpent_art.h"
-#include "platform/display.h"
-#include "platform/font.h"
-#include "platform/headless/headless_machine.h"
-#include "services/services.h"
+#include "core/game/eggs_frog/frog_art.h"
+#include "core/game/serpents/serpent_art.h"
+#include "core/pc/display.h"
+#include "core/pc/font.h"
+#include "core/services/services.h"
+#include "frontends/headless/headless_machine.h"
 
 namespace {
 

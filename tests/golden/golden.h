@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wav_writer.h"
+#include "run/wav_writer.h"
 
 namespace golden {
 

@@ -12,15 +12,15 @@
 #include <set>
 #include <utility>
 
-#include "game/game.h"
+#include "core/game/game.h"
+#include "core/pc/display.h"
+#include "core/pc/font.h"
+#include "core/pc/key_script.h"
+#include "core/title/title.h"
+#include "frontends/headless/headless_machine.h"
 #include "golden/golden.h"
-#include "platform/display.h"
-#include "platform/font.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/key_script.h"
-#include "platform/run.h"
+#include "run/run.h"
 #include "support/test_support.h"
-#include "title/title.h"
 
 namespace golden {
 // For the test's name line: the run's name rather than its bytes.

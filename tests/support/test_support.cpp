@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #endif
 
-#include "platform/font.h"
+#include "core/pc/font.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
+#include "frontends/headless/headless_machine.h"
 
 // A headless machine with no keys and no stop time, with the console font loaded.
 struct TestMachine : HeadlessMachine {

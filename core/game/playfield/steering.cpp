@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// Serpents that steer themselves: a preference list of the four directions ranked towards a
+// target cell, taken in order at each junction point. They never reverse.
+#include <algorithm>
+
+#include "core/game/game.h"
+
+void make_preferences(Game& g, std::int16_t column, std::int16_t target_column, std::int16_t row,
+                      std::int16_t target_row) {
+  int dx, dy;
+  std::uint8_t h_towards, h_away, v_towards, v_away;
+  if (target_column > column) {
+    dx = target_column - column;
+    h_towards = DIR_RIGHT;
+    h_away = DIR_LEFT;
+  } else {
+    dx = column - target_column;
+    h_towards = DIR_LEFT;
+    h_away = DIR_RIGHT;
+  }
+  if (target_row > row) {
+    dy = target_row - row;
+    v_towards = DIR_DOWN;
+    v_away = DIR_UP;
+  } else {
+    dy = row - target_row;
+    v_towards = DIR_UP;
+    v_away = DIR_DOWN;
+  }
+  auto& d = g.cur.cur_try_dirs;
+  if (dx > dy)
+    d = {h_towards, v_towards, v_away, h_away};
+  else
+    d = {v_towards, h_towards, h_away, v_away};
+}
+
+void prefer_towards(Game& g, int i, std::int16_t target_column, std::int16_t target_row) {
+  make_preferences(g, g.serpents.serpent_col[std::size_t(i)], target_column,
+                   g.serpents.serpent_row[std::size_t(i)], target_row);
+}
+
+namespace {
+
+// The straight step of steer_step; one that moves ends the turn just made.
+void straight(Game& g, void (*try_step)(Game&)) {
+  try_step(g);
+  if (g.state.step_made) g.cur.cur_turned = 0;
+}
+
+}  // namespace
+
+void steer_step(Game& g) {
+  WorkingCopy& c = g.cur;
+  std::uint8_t want = c.cur_want_dir;
+  switch (c.cur_dir) {
+    case DIR_LEFT:
+      if (c.cur_x != 8 || want == DIR_LEFT)
+        straight(g, try_left);
+      else if (want == DIR_RIGHT)
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_vertical(g, want))
+        straight(g, try_left);
+      break;
+    case DIR_RIGHT:
+      if (c.cur_x != 10 || want == DIR_RIGHT)
+        straight(g, try_right);
+      else if (want == DIR_LEFT)
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_vertical(g, want))
+        straight(g, try_right);
+      break;
+    case DIR_DOWN:
+      if (c.cur_y != 4 || want == DIR_DOWN)
+        straight(g, try_down);
+      else if (want == DIR_UP)
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_horizontal(g, want))
+        straight(g, try_down);
+      break;
+    case DIR_UP:
+      if (c.cur_y != 4 || want == DIR_UP)
+        straight(g, try_up);
+      else if (want == DIR_DOWN)
+        g.state.step_made = 0;
+      else if (c.cur_turned || !turn_to_horizontal(g, want))
+        straight(g, try_up);
+      break;
+    default: break;
+  }
+}
+
+// A refused steer_step changes nothing, so trying the same way again can only succeed once the
+// turn just made no longer holds the serpent back; a serpent that still cannot move stays put.
+void step_until_moved(Game& g) {
+  g.state.step_made = 1;
+  steer_step(g);
+  if (g.state.step_made == 1 || !g.cur.cur_turned) return;
+  g.cur.cur_turned = 0;
+  g.state.step_made = 1;
+  steer_step(g);
+}
+
+void enemy_step(Game& g, int i) {
+  const SerpentTable& t = g.serpents;
+  auto n = std::size_t(i);
+  std::int16_t target_col, target_row;
+  if (g.state.level() < 10 || t.serpent_length[n] > t.serpent_length[0]) {
+    target_col = t.serpent_col[0];
+    target_row = t.serpent_row[0];
+  } else {
+    target_col = std::int16_t(g.frog.frog_col - 1);
+    target_row = std::int16_t(g.frog.frog_row - 1);
+  }
+  make_preferences(g, t.serpent_col[n], target_col, t.serpent_row[n], target_row);
+  load_serpent(g, i);
+
+  int r = next_random(g) % 140;
+  int k = std::min(g.state.level(), 20) * 4 >= r ? 0 : r % 4;
+  // Going round the list again with the turn flag cleared always finds a way where the maze
+  // has no dead end; a serpent shut in on every side gives up after that round and stays put.
+  int rounds_cleared = 0;
+  for (;;) {
+    g.cur.cur_want_dir = g.cur.cur_try_dirs[std::size_t(k)];
+    ++k;
+    g.state.step_made = 1;
+    steer_step(g);
+    if (g.state.step_made == 1) break;
+    if (k == 4) {
+      if (rounds_cleared == 1) {
+        draw_serpent(g, i);
+        return;
+      }
+      g.cur.cur_turned = 0;
+      k = 0;
+      rounds_cleared = 1;
+    }
+  }
+  store_serpent(g, i);
+  draw_serpent(g, i);
+}
+
+std::int16_t enemy_rest_interval(Game& g) {
+  return std::int16_t(std::max(g.state.level() / 2, 0) + 4);
+}

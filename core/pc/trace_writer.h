@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// --trace: the game writes one JSON object a line; this keeps the file and feeds the digest.
+//
+// A run writes hundreds of thousands of lines, and loading a save state makes every one of them
+// again, so the game hands over only the values a line shows and the function that formats
+// them: the formatting, the file and the digest are done on the writer's own thread (where the
+// machine has threads), and the game's thread only copies the values. The lines keep their
+// order and are the same bytes either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "run/output_file.h"
+
+class TraceDigest;
+
+class TraceWriter {
+ public:
+  // The most one line may take, its newline included.
+  static constexpr std::size_t LINE_ROOM = 4096;
+  // Makes a line from `size` bytes of values: writes it at `out` (LINE_ROOM - 1 bytes of room),
+  // without its newline, and returns its end. It runs on the writer's thread: it may read only
+  // the values.
+  using Format = char* (*)(const void* values, std::size_t size, char* out);
+
+  // An empty path keeps no file: the lines only go to the digest (save states).
+  explicit TraceWriter(const std::string& path);
+  ~TraceWriter();
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+  bool ok() const { return out_.is_open(); }
+  // Why the file could not be opened or finished.
+  const std::string& error() const { return error_; }
+  // One line, made later by `format` from a copy of the values (at most LINE_ROOM bytes).
+  void write(Format format, const void* values, std::size_t size);
+  // One line of text (without its newline, shorter than LINE_ROOM).
+  void write_line(std::string_view text);
+  // Waits until every line written so far is in the file's buffer and in the digest.
+  void flush();
+  // Lines written so far, and their bytes (which waits for them).
+  std::uint64_t lines() const { return count_; }
+  std::uint64_t bytes();
+  // Goes back to where `lines` lines and `bytes` bytes had been written (a run gone back to its
+  // start, replaying what it wrote): the file is cut there, and the next `lines` lines are the
+  // same again, so the program passes them over (skip_line) instead of writing them.
+  bool can_restart() const { return out_.can_restart(); }
+  void restart_at(std::uint64_t lines, std::uint64_t bytes);
+  void restart() { restart_at(0, 0); }
+  bool skipping() const { return skip_ > 0; }
+  void skip_line() {
+    --skip_;
+    ++count_;
+  }
+  // Finishes the file (renames it over its target); false if anything could not be written.
+  bool close();
+  // Leaves the target as it was.
+  void discard();
+  // Every line also goes into `digest` when set (it must outlive the writer); reading the
+  // digest waits for the lines written so far.
+  void set_digest(TraceDigest* digest);
+
+ private:
+  struct Lines;
+  OutputFile out_;
+  std::string error_;
+  TraceDigest* digest_ = nullptr;
+  std::unique_ptr<Lines> lines_;
+  std::uint64_t count_ = 0, skip_ = 0;
+};

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "frontends/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/pc/display.h"
+#include "core/pc/font.h"
+#include "core/pc/key_script.h"
+
+namespace {
+
+// How far the game may run ahead of the browser's clock before it sleeps: about one frame, so
+// the page wakes about 60 times a second while the game plays.
+constexpr std::uint64_t AHEAD_NS = 16'000'000;
+// Emulated time between looks at the clock.
+constexpr std::uint64_t SYNC_NS = 4'000'000;
+// Further behind than this (the tab was busy) the pace starts afresh instead of racing.
+constexpr std::uint64_t MAX_LAG_NS = 250'000'000;
+// Sound is handed to the page this far ahead of the clock.
+constexpr std::uint64_t SOUND_LEAD_NS = 60'000'000;
+constexpr double FRAME_MS = 16;
+
+// The page's side lives in web/page.js.
+EM_JS(int, page_take_key, (), { return CoilPage.takeKey(); });
+EM_JS(int, page_hidden, (), { return CoilPage.hidden() ? 1 : 0; });
+EM_JS(void, page_draw, (const void* rgba, int y0, int y1), { CoilPage.draw(rgba, y0, y1); });
+EM_JS(void, page_sound, (const float* samples, int n), { CoilPage.sound(samples, n); });
+
+// A key from the page: a Unicode code point, or a SpecialKey for the arrows.
+std::uint8_t page_key_code(int key, bool strict_keys) {
+  if (key >= int(SpecialKey::up)) return key_code(key, strict_keys);
+  if (key < 0x80) return std::uint8_t(key);
+  auto it = std::find(CP437_UNICODE.begin() + 0x80, CP437_UNICODE.end(), char32_t(key));
+  return it == CP437_UNICODE.end() ? 0 : std::uint8_t(it - CP437_UNICODE.begin());
+}
+
+std::uint32_t rgba(std::uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+}  // namespace
+
+WebMachine::WebMachine(double speed, bool strict_keys)
+    : speed_(speed > 0 ? speed : 1.0), strict_keys_(strict_keys), rgba_(SCREEN_W * SCREEN_H) {
+  set_plays_sound(true);
+  restart_pace();
+  schedule(SYNC_NS);
+}
+
+std::uint64_t WebMachine::allowed_ns() const {
+  double ms = std::max(0.0, emscripten_get_now() - real_anchor_ms_);
+  return emu_anchor_ + std::uint64_t(ms * 1e6 * speed_);
+}
+
+void WebMachine::restart_pace() {
+  real_anchor_ms_ = emscripten_get_now();
+  emu_anchor_ = now_;
+}
+
+bool WebMachine::take_keys() {
+  bool any = false;
+  for (int key; (key = page_take_key()) >= 0; any = true)
+    push_key(page_key_code(key, strict_keys_));
+  return any;
+}
+
+void WebMachine::on_event() {
+  take_keys();
+  std::uint64_t allowed = allowed_ns();
+  if (now_ + MAX_LAG_NS < allowed) restart_pace();
+  if (now_ > allowed + AHEAD_NS) {
+    while (now_ > allowed) {
+      rest(std::min(2 * FRAME_MS, double(now_ - allowed) / 1e6 / speed_));
+      allowed = allowed_ns();
+    }
+  }
+  schedule(now_ + SYNC_NS);
+}
+
+void WebMachine::wait_for_key() {
+  // Emulated time goes on with real time while the game waits.
+  std::uint64_t allowed = allowed_ns();
+  if (allowed > now_) charge(allowed - now_);
+  if (take_keys()) return;
+  rest(FRAME_MS);
+}
+
+void WebMachine::rest(double ms) {
+  present();
+  flush_sound_until(allowed_ns() + SOUND_LEAD_NS);
+  if (on_rest) on_rest();
+  emscripten_sleep(unsigned(std::max(1.0, ms)));
+  if (!page_hidden()) return;
+  // A hidden tab: nothing of the program runs, and the time away does not count.
+  while (page_hidden()) emscripten_sleep(200);
+  restart_pace();
+}
+
+void WebMachine::present() {
+  const auto& screen = this->screen();
+  const bool all = palette() != shown_palette_;
+  shown_palette_ = palette();
+  const auto& colours = PALETTE_RGB[std::size_t(shown_palette_)];
+  const std::array<std::uint32_t, 4> px = {rgba(colours[0]), rgba(colours[1]), rgba(colours[2]),
+                                           rgba(colours[3])};
+  constexpr int ROW_BYTES = SCREEN_W / 4;
+  int run_start = -1;
+  for (int y = 0; y <= SCREEN_H; ++y) {
+    bool changed = false;
+    if (y < SCREEN_H) {
+      const int offset = (y & 1) * 0x2000 + (y >> 1) * ROW_BYTES;
+      changed = all || std::memcmp(&screen[offset], &shown_[offset], ROW_BYTES) != 0;
+      if (changed) {
+        std::memcpy(&shown_[offset], &screen[offset], ROW_BYTES);
+        std::uint32_t* out = &rgba_[std::size_t(y) * SCREEN_W];
+        for (int b = 0; b < ROW_BYTES; ++b) {
+          const std::uint8_t v = screen[offset + b];
+          for (int p = 0; p < 4; ++p) *out++ = px[(v >> (6 - 2 * p)) & 3];
+        }
+      }
+    }
+    if (changed && run_start < 0) run_start = y;
+    if (!changed && run_start >= 0) {
+      page_draw(rgba_.data(), run_start, y);
+      run_start = -1;
+    }
+  }
+}
+
+void WebMachine::play_samples(const std::vector<float>& samples) {
+  page_sound(samples.data(), int(samples.size()));
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// What both programs' main() do around their own logic: read the options, set up the font,
+// the machine (window or headless) and the writers, run the program until its run ends, and
+// write the requested screenshot, screen dump, sound file and trace.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/pc/key_script.h"
+#include "core/pc/machine.h"
+#include "core/pc/trace_writer.h"
+#include "run/options.h"
+
+struct RunContext {
+  Machine& machine;
+  const Options& options;
+  TraceWriter* trace;  // null unless --trace
+  const char* argv0;
+  const std::vector<std::string>* script_comments = nullptr;  // of --keys
+  KeyRecorder* recorder = nullptr;                            // null unless --record
+  // The program adds what it started from besides the seed (the high-score table), as
+  // comment lines: saves keep them, and a run that goes back starts from them again.
+  std::vector<std::string>* start_comments = nullptr;
+  // The run goes on in the window from a replayed moment (--load, --continue, F9, F8): it
+  // starts from script_comments, and keeps the player's files as a live run does.
+  bool resumed = false;
+};
+
+// Thrown by a program that hands over to another one (title starting game): the run's outputs
+// are written and the window closed, then `path` replaces this process with `args`.
+struct StartProgram {
+  std::string path;
+  std::vector<std::string> args;
+};
+
+// Whether anything can ever show the run's screen: a window (which shows it again after going
+// back), a screenshot, a screen dump, a video, or a program that hands its screen memory to
+// the program it starts (title). Only a headless run with none of them draws unseen.
+bool screen_seen(const Options& o, const ProgramInfo& info);
+
+// Runs `body` on a fresh machine; returns the process exit status.
+int run_program(int argc, char** argv, const ProgramInfo& info,
+                const std::function<void(RunContext&)>& body);
+
+// Replaces this process with `path`; returns only on failure, with errno's value.
+int exec_program(const std::string& path, const std::vector<std::string>& args);
+
+// The name the program was started under (argv[0] without its folder), or `fallback`.
+std::string program_name(const char* argv0, const char* fallback);
+
+// The directory holding the running executable: from `self_link` (/proc/self/exe), else from
+// argv[0] when it names a path (holds a slash); empty when neither tells.
+std::string own_directory(const char* argv0, const char* self_link = "/proc/self/exe");

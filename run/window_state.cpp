@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "run/window_state.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "run/files.h"
+
+namespace {
+
+constexpr std::string_view VERSION_LINE = "coilrunner-window 1";
+constexpr int MAX_SIDE = 1 << 15;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// "NAME A B" or "NAME A" with whole numbers within +-MAX_SIDE.
+bool numbers(std::string_view line, std::string_view name, int count, int* out) {
+  if (line.substr(0, name.size()) != name) return false;
+  line = line.substr(name.size());
+  for (int i = 0; i < count; ++i) {
+    if (line.empty() || line.front() != ' ') return false;
+    line = trim(line);
+    std::size_t end = line.find(' ');
+    std::string_view n = line.substr(0, end);
+    line = end == std::string_view::npos ? std::string_view{} : line.substr(end);
+    bool negative = !n.empty() && n.front() == '-';
+    if (negative) n.remove_prefix(1);
+    if (n.empty() || n.size() > 6) return false;
+    int v = 0;
+    for (char c : n) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    if (v > MAX_SIDE) return false;
+    out[i] = negative ? -v : v;
+  }
+  return trim(line).empty();
+}
+
+bool inside(const PixelRect& r, int x, int y) {
+  return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+}
+
+}  // namespace
+
+std::string format_window_place(const WindowPlace& p) {
+  std::string out = std::string(VERSION_LINE) + "\n";
+  out += "size " + std::to_string(p.w) + " " + std::to_string(p.h) + "\n";
+  if (p.x && p.y) out += "place " + std::to_string(*p.x) + " " + std::to_string(*p.y) + "\n";
+  out += std::string("fullscreen ") + (p.fullscreen ? "1" : "0") + "\n";
+  return out;
+}
+
+std::optional<WindowPlace> parse_window_place(std::string_view text) {
+  WindowPlace p;
+  bool versioned = false, sized = false;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = trim(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!versioned) {
+      if (line != VERSION_LINE) return std::nullopt;
+      versioned = true;
+      continue;
+    }
+    if (line.empty() || line.front() == '#') continue;
+    int v[2];
+    if (numbers(line, "size", 2, v) && v[0] > 0 && v[1] > 0) {
+      p.w = v[0];
+      p.h = v[1];
+      sized = true;
+    } else if (numbers(line, "place", 2, v)) {
+      p.x = v[0];
+      p.y = v[1];
+    } else if (numbers(line, "fullscreen", 1, v) && (v[0] == 0 || v[0] == 1)) {
+      p.fullscreen = v[0] == 1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!sized) return std::nullopt;
+  return p;
+}
+
+std::optional<WindowPlace> load_window_place(const std::string& path) {
+  std::string text, error;
+  if (path.empty() || read_small_file(path, text, error, 4096) != ReadResult::ok)
+    return std::nullopt;
+  return parse_window_place(text);
+}
+
+bool save_window_place(const std::string& path, const WindowPlace& p, std::string& error) {
+  return write_file_atomically(path, format_window_place(p), error);
+}
+
+WindowPlace window_to_open(const Options& o, const std::optional<WindowPlace>& remembered,
+                           WindowSize fallback, const std::vector<PixelRect>& displays) {
+  WindowPlace p;
+  p.w = fallback.w;
+  p.h = fallback.h;
+  p.fullscreen = o.fullscreen;
+  if (!remembered) return p;
+  // A size asked for is a window of that size, not the fullscreen of last time.
+  if (o.scale == 0) {
+    p.w = remembered->w;
+    p.h = remembered->h;
+    p.fullscreen = o.fullscreen || remembered->fullscreen;
+  }
+  const PixelRect* on = nullptr;
+  if (remembered->x && remembered->y) {
+    for (const PixelRect& d : displays) {
+      if (inside(d, *remembered->x + p.w / 2, *remembered->y + p.h / 2)) {
+        on = &d;
+        break;
+      }
+    }
+    if (on) {
+      p.x = remembered->x;
+      p.y = remembered->y;
+    }
+  }
+  const PixelRect* limit = on ? on : displays.empty() ? nullptr : &displays.front();
+  const WindowSize least = window_size(1, !o.no_aspect);
+  if (o.scale == 0) {
+    if (limit) {
+      p.w = std::min(p.w, limit->w);
+      p.h = std::min(p.h, limit->h);
+    }
+    p.w = std::max(p.w, least.w);
+    p.h = std::max(p.h, least.h);
+  }
+  // Kept within the display it is on.
+  if (on) {
+    p.x = std::clamp(*p.x, on->x, std::max(on->x, on->x + on->w - p.w));
+    p.y = std::clamp(*p.y, on->y, std::max(on->y, on->y + on->h - p.h));
+  }
+  return p;
+}
+
+void note_window(WindowPlace& memory, int x, int y, int w, int h, bool fullscreen) {
+  memory.fullscreen = fullscreen;
+  if (fullscreen || w <= 0 || h <= 0) return;
+  memory.x = x;
+  memory.y = y;
+  memory.w = w;
+  memory.h = h;
+}
