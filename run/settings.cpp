@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
@@ -13,13 +14,6 @@ constexpr std::array<std::string_view, 12> SETTINGS = {
     "scale", "fullscreen", "no-aspect",           "mute",   "volume",         "strict-keys",
     "font",  "speed",      "pause-when-inactive", "scores", "screenshot-dir", "no-gamepad"};
 constexpr std::array<std::string_view, 3> PATH_SETTINGS = {"font", "scores", "screenshot-dir"};
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 bool known(std::string_view name) {
   return std::find(SETTINGS.begin(), SETTINGS.end(), name) != SETTINGS.end();

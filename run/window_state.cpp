@@ -4,19 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
 
 constexpr std::string_view VERSION_LINE = "coilrunner-window 1";
 constexpr int MAX_SIDE = 1 << 15;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // "NAME A B" or "NAME A" with whole numbers within +-MAX_SIDE.
 bool numbers(std::string_view line, std::string_view name, int count, int* out) {
