@@ -75,130 +75,156 @@ void enter_cell(Game& g, int i) {
   t.serpent_wall_up[n] = w.up;
 }
 
-void step_left(Game& g) {
+namespace {
+
+// What a move of the head differs by from one direction to another. Offsets in the cell run
+// 0..23 across and 0..15 down; `forward` says which way this direction counts them.
+struct Way {
+  std::uint8_t dir, reverse;
+  bool horizontal;
+  int forward;                       // +1 right and down, -1 left and up
+  std::int16_t WorkingCopy::*along;  // the offset in the cell this way moves: cur_x or cur_y
+  std::int16_t WorkingCopy::*cell;   // cur_col or cur_row
+  std::int16_t WorkingCopy::*wall;   // the wall ahead
+  int cell_size;
+  int advance;   // added to the offset at each step, modulo the cell's size
+  int leave_at;  // at or past this offset a step crosses into the next cell
+  // A sideways step that lands on this phase (x & 2) has moved the anchor one byte.
+  int new_byte_phase;
+  int junction;                // where the head may turn: x 8 left, x 10 right, y 4
+  int wall_stop;               // a wall ahead stops the head at or past this offset
+  int try_shift;               // the anchor's move before a vertical step: one 2-row step
+  std::uint8_t turn_from;      // turning into this way from this direction
+  int shift_from, shift_else;  // moves the anchor by this, from anywhere else by that
+};
+
+constexpr Way WAYS[4] = {
+    {DIR_LEFT, DIR_RIGHT, true, -1, &WorkingCopy::cur_x, &WorkingCopy::cur_col,
+     &WorkingCopy::cur_wall_left, 24, 22, 1, 2, 8, 8, 0, DIR_DOWN, TWO_ROWS, 0},
+    {DIR_RIGHT, DIR_LEFT, true, +1, &WorkingCopy::cur_x, &WorkingCopy::cur_col,
+     &WorkingCopy::cur_wall_right, 24, 2, 22, 0, 10, 9, 0, DIR_UP, -1, TWO_ROWS - 1},
+    {DIR_DOWN, DIR_UP, false, +1, &WorkingCopy::cur_y, &WorkingCopy::cur_row,
+     &WorkingCopy::cur_wall_down, 16, 2, 14, 0, 4, 3, TWO_ROWS, DIR_RIGHT, 1, 0},
+    {DIR_UP, DIR_DOWN, false, -1, &WorkingCopy::cur_y, &WorkingCopy::cur_row,
+     &WorkingCopy::cur_wall_up, 16, 14, 1, 0, 4, 4, -TWO_ROWS, DIR_RIGHT, 1 - TWO_ROWS, -TWO_ROWS},
+};
+
+const Way* way_of(std::uint8_t dir) {
+  for (const Way& w : WAYS)
+    if (w.dir == dir) return &w;
+  return nullptr;
+}
+
+// How far `offset` lies past `mark` in the way's direction (negative: short of it).
+int past(const Way& w, int offset, int mark) { return w.forward * (offset - mark); }
+
+void step(Game& g, const Way& w) {
   WorkingCopy& c = g.cur;
-  if (c.cur_x <= 1) {
-    --c.cur_col;
+  if (past(w, c.*w.along, w.leave_at) >= 0) {
+    c.*w.cell = std::int16_t(c.*w.cell + w.forward);
     enter_cell(g, g.state.current_serpent);
   }
-  c.cur_x = std::int16_t((c.cur_x + 22) % 24);
-  if (c.cur_x & 2) --c.cur_screen;
+  c.*w.along = std::int16_t((c.*w.along + w.advance) % w.cell_size);
+  if (w.horizontal && (c.cur_x & 2) == w.new_byte_phase)
+    c.cur_screen = std::int16_t(c.cur_screen + w.forward);
 }
 
-void step_right(Game& g) {
+void try_step(Game& g, const Way& w) {
   WorkingCopy& c = g.cur;
-  if (c.cur_x >= 22) {
-    ++c.cur_col;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_x = std::int16_t((c.cur_x + 2) % 24);
-  if (!(c.cur_x & 2)) ++c.cur_screen;
-}
-
-void step_down(Game& g) {
-  WorkingCopy& c = g.cur;
-  if (c.cur_y >= 14) {
-    ++c.cur_row;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_y = std::int16_t((c.cur_y + 2) % 16);
-}
-
-void step_up(Game& g) {
-  WorkingCopy& c = g.cur;
-  if (c.cur_y <= 1) {
-    --c.cur_row;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_y = std::int16_t((c.cur_y + 14) % 16);
-}
-
-// A wall stops the head at the junction point of its direction: x 8 left, x 10 right, y 4.
-void try_left(Game& g) {
-  if (g.cur.cur_wall_left == 0 || g.cur.cur_x > 8)
-    step_left(g);
-  else
-    g.state.step_made = 0;
-}
-
-void try_right(Game& g) {
-  if (g.cur.cur_wall_right == 0 || g.cur.cur_x < 9)
-    step_right(g);
-  else
-    g.state.step_made = 0;
-}
-
-void try_down(Game& g) {
-  if (g.cur.cur_wall_down == 0 || g.cur.cur_y < 3) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + TWO_ROWS);
-    step_down(g);
+  if (c.*w.wall == 0 || past(w, c.*w.along, w.wall_stop) < 0) {
+    c.cur_screen = std::int16_t(c.cur_screen + w.try_shift);
+    step(g, w);
   } else {
     g.state.step_made = 0;
   }
 }
 
-void try_up(Game& g) {
-  if (g.cur.cur_wall_up == 0 || g.cur.cur_y > 4) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - TWO_ROWS);
-    step_up(g);
-  } else {
-    g.state.step_made = 0;
-  }
+// The anchor correction moves it to what the new direction's sprite needs, before the first
+// step in that direction.
+int turn_to(Game& g, const Way& w) {
+  WorkingCopy& c = g.cur;
+  if (c.*w.wall != 0) return 0;
+  c.cur_screen =
+      std::int16_t(c.cur_screen + (c.cur_dir == w.turn_from ? w.shift_from : w.shift_else));
+  c.cur_dir = w.dir;
+  step(g, w);
+  c.cur_turned = 1;
+  return 1;
 }
+
+}  // namespace
+
+void step_left(Game& g) { step(g, WAYS[0]); }
+void step_right(Game& g) { step(g, WAYS[1]); }
+void step_down(Game& g) { step(g, WAYS[2]); }
+void step_up(Game& g) { step(g, WAYS[3]); }
+
+void try_left(Game& g) { try_step(g, WAYS[0]); }
+void try_right(Game& g) { try_step(g, WAYS[1]); }
+void try_down(Game& g) { try_step(g, WAYS[2]); }
+void try_up(Game& g) { try_step(g, WAYS[3]); }
 
 void try_move(Game& g, std::uint8_t direction) {
-  switch (direction) {
-    case DIR_LEFT: try_left(g); break;
-    case DIR_DOWN: try_down(g); break;
-    case DIR_RIGHT: try_right(g); break;
-    case DIR_UP: try_up(g); break;
-    default: break;
-  }
+  if (const Way* w = way_of(direction)) try_step(g, *w);
 }
 
-// The anchor corrections move it to what the new direction's sprite needs, before the first
-// step in that direction.
 int turn_to_horizontal(Game& g, std::uint8_t want) {
-  WorkingCopy& c = g.cur;
-  if (want == DIR_LEFT) {
-    if (c.cur_wall_left != 0) return 0;
-    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + TWO_ROWS);
-    c.cur_dir = DIR_LEFT;
-    step_left(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  if (want == DIR_RIGHT) {
-    if (c.cur_wall_right != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : TWO_ROWS - 1));
-    c.cur_dir = DIR_RIGHT;
-    step_right(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  return 0;
+  const Way* w = way_of(want);
+  return w && w->horizontal ? turn_to(g, *w) : 0;
 }
 
 int turn_to_vertical(Game& g, std::uint8_t want) {
-  WorkingCopy& c = g.cur;
-  if (want == DIR_UP) {
-    if (c.cur_wall_up != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? TWO_ROWS - 1 : TWO_ROWS));
-    c.cur_dir = DIR_UP;
-    step_up(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  if (want == DIR_DOWN) {
-    if (c.cur_wall_down != 0) return 0;
-    if (c.cur_dir == DIR_RIGHT) ++c.cur_screen;
-    c.cur_dir = DIR_DOWN;
-    step_down(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  return 0;
+  const Way* w = way_of(want);
+  return w && !w->horizontal ? turn_to(g, *w) : 0;
 }
+
+bool is_direction(std::uint8_t dir) { return way_of(dir) != nullptr; }
+
+std::uint8_t reverse_of(std::uint8_t dir) {
+  const Way* w = way_of(dir);
+  return w ? w->reverse : dir;
+}
+
+bool at_junction(const Game& g) {
+  const Way* w = way_of(g.cur.cur_dir);
+  return w && g.cur.*w->along == w->junction;
+}
+
+int turn_across(Game& g, std::uint8_t want) {
+  const Way* w = way_of(g.cur.cur_dir);
+  if (!w) return 0;
+  return w->horizontal ? turn_to_vertical(g, want) : turn_to_horizontal(g, want);
+}
+
+namespace {
+
+// The player turning back on the spot: a sideways anchor moves one byte on the way it was
+// going, a vertical serpent takes its first step the new way at once.
+void turn_back(Game& g) {
+  WorkingCopy& c = g.cur;
+  const Way& w = *way_of(c.cur_dir);
+  c.cur_dir = w.reverse;
+  if (w.horizontal)
+    c.cur_screen = std::int16_t(c.cur_screen + w.forward);
+  else
+    step(g, *way_of(w.reverse));
+  c.cur_turn_pending = 0;
+}
+
+// The player's wanted direction, waiting for the junction point: back at once, across there.
+void take_pending_turn(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_want_dir == reverse_of(c.cur_dir)) {
+    turn_back(g);
+  } else if (!at_junction(g)) {
+    try_move(g, c.cur_dir);
+  } else {
+    c.cur_turn_pending = std::int16_t(1 - turn_across(g, c.cur_want_dir));
+    if (c.cur_turn_pending) try_move(g, c.cur_dir);
+  }
+}
+
+}  // namespace
 
 void player_step(Game& g) {
   GameState& st = g.state;
@@ -212,61 +238,10 @@ void player_step(Game& g) {
   st.step_made = 1;
   int s = st.current_serpent;
   load_serpent(g, s);
-  if (c.cur_turn_pending == 0) {
+  if (c.cur_turn_pending == 0)
     try_move(g, c.cur_dir);
-  } else {
-    switch (c.cur_dir) {
-      case DIR_LEFT:
-        if (c.cur_want_dir == DIR_RIGHT) {
-          c.cur_dir = DIR_RIGHT;
-          --c.cur_screen;
-          c.cur_turn_pending = 0;
-        } else if (c.cur_x != 8) {
-          try_left(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_left(g);
-        }
-        break;
-      case DIR_RIGHT:
-        if (c.cur_want_dir == DIR_LEFT) {
-          c.cur_dir = DIR_LEFT;
-          ++c.cur_screen;
-          c.cur_turn_pending = 0;
-        } else if (c.cur_x != 10) {
-          try_right(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_right(g);
-        }
-        break;
-      case DIR_DOWN:
-        if (c.cur_want_dir == DIR_UP) {
-          c.cur_dir = DIR_UP;
-          step_up(g);
-          c.cur_turn_pending = 0;
-        } else if (c.cur_y != 4) {
-          try_down(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_down(g);
-        }
-        break;
-      case DIR_UP:
-        if (c.cur_want_dir == DIR_DOWN) {
-          c.cur_dir = DIR_DOWN;
-          step_down(g);
-          c.cur_turn_pending = 0;
-        } else if (c.cur_y != 4) {
-          try_up(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_up(g);
-        }
-        break;
-      default: break;
-    }
-  }
+  else if (is_direction(c.cur_dir))
+    take_pending_turn(g);
   g.serpents.serpent_turn_pending[std::size_t(s)] = c.cur_turn_pending;
   if (st.step_made == 1) {
     store_serpent(g, s);
