@@ -59,6 +59,14 @@ inline void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
 inline void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
   blit<SpriteMerge::last>(m, sprite, offset);
 }
+// The blit a picture's table names.
+inline void blit_merged(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge) {
+  switch (merge) {
+    case SpriteMerge::none: blit_copy(m, sprite, offset); break;
+    case SpriteMerge::first: blit_or_first(m, sprite, offset); break;
+    case SpriteMerge::last: blit_or_last(m, sprite, offset); break;
+  }
+}
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value);
