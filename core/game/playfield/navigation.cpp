@@ -98,15 +98,77 @@ struct Way {
   int shift_from, shift_else;  // moves the anchor by this, from anywhere else by that
 };
 
+enum WayName { LEFT, RIGHT, DOWN, UP };
+
 constexpr Way WAYS[4] = {
-    {DIR_LEFT, DIR_RIGHT, true, -1, &WorkingCopy::cur_x, &WorkingCopy::cur_col,
-     &WorkingCopy::cur_wall_left, 24, 22, 1, 2, 8, 8, 0, DIR_DOWN, TWO_ROWS, 0},
-    {DIR_RIGHT, DIR_LEFT, true, +1, &WorkingCopy::cur_x, &WorkingCopy::cur_col,
-     &WorkingCopy::cur_wall_right, 24, 2, 22, 0, 10, 9, 0, DIR_UP, -1, TWO_ROWS - 1},
-    {DIR_DOWN, DIR_UP, false, +1, &WorkingCopy::cur_y, &WorkingCopy::cur_row,
-     &WorkingCopy::cur_wall_down, 16, 2, 14, 0, 4, 3, TWO_ROWS, DIR_RIGHT, 1, 0},
-    {DIR_UP, DIR_DOWN, false, -1, &WorkingCopy::cur_y, &WorkingCopy::cur_row,
-     &WorkingCopy::cur_wall_up, 16, 14, 1, 0, 4, 4, -TWO_ROWS, DIR_RIGHT, 1 - TWO_ROWS, -TWO_ROWS},
+    {.dir = DIR_LEFT,
+     .reverse = DIR_RIGHT,
+     .horizontal = true,
+     .forward = -1,
+     .along = &WorkingCopy::cur_x,
+     .cell = &WorkingCopy::cur_col,
+     .wall = &WorkingCopy::cur_wall_left,
+     .cell_size = 24,
+     .advance = 22,
+     .leave_at = 1,
+     .new_byte_phase = 2,
+     .junction = 8,
+     .wall_stop = 8,
+     .try_shift = 0,
+     .turn_from = DIR_DOWN,
+     .shift_from = TWO_ROWS,
+     .shift_else = 0},
+    {.dir = DIR_RIGHT,
+     .reverse = DIR_LEFT,
+     .horizontal = true,
+     .forward = +1,
+     .along = &WorkingCopy::cur_x,
+     .cell = &WorkingCopy::cur_col,
+     .wall = &WorkingCopy::cur_wall_right,
+     .cell_size = 24,
+     .advance = 2,
+     .leave_at = 22,
+     .new_byte_phase = 0,
+     .junction = 10,
+     .wall_stop = 9,
+     .try_shift = 0,
+     .turn_from = DIR_UP,
+     .shift_from = -1,
+     .shift_else = TWO_ROWS - 1},
+    {.dir = DIR_DOWN,
+     .reverse = DIR_UP,
+     .horizontal = false,
+     .forward = +1,
+     .along = &WorkingCopy::cur_y,
+     .cell = &WorkingCopy::cur_row,
+     .wall = &WorkingCopy::cur_wall_down,
+     .cell_size = 16,
+     .advance = 2,
+     .leave_at = 14,
+     .new_byte_phase = 0,
+     .junction = 4,
+     .wall_stop = 3,
+     .try_shift = TWO_ROWS,
+     .turn_from = DIR_RIGHT,
+     .shift_from = 1,
+     .shift_else = 0},
+    {.dir = DIR_UP,
+     .reverse = DIR_DOWN,
+     .horizontal = false,
+     .forward = -1,
+     .along = &WorkingCopy::cur_y,
+     .cell = &WorkingCopy::cur_row,
+     .wall = &WorkingCopy::cur_wall_up,
+     .cell_size = 16,
+     .advance = 14,
+     .leave_at = 1,
+     .new_byte_phase = 0,
+     .junction = 4,
+     .wall_stop = 4,
+     .try_shift = -TWO_ROWS,
+     .turn_from = DIR_RIGHT,
+     .shift_from = 1 - TWO_ROWS,
+     .shift_else = -TWO_ROWS},
 };
 
 const Way* way_of(std::uint8_t dir) {
@@ -154,15 +216,15 @@ int turn_to(Game& g, const Way& w) {
 
 }  // namespace
 
-void step_left(Game& g) { step(g, WAYS[0]); }
-void step_right(Game& g) { step(g, WAYS[1]); }
-void step_down(Game& g) { step(g, WAYS[2]); }
-void step_up(Game& g) { step(g, WAYS[3]); }
+void step_left(Game& g) { step(g, WAYS[LEFT]); }
+void step_right(Game& g) { step(g, WAYS[RIGHT]); }
+void step_down(Game& g) { step(g, WAYS[DOWN]); }
+void step_up(Game& g) { step(g, WAYS[UP]); }
 
-void try_left(Game& g) { try_step(g, WAYS[0]); }
-void try_right(Game& g) { try_step(g, WAYS[1]); }
-void try_down(Game& g) { try_step(g, WAYS[2]); }
-void try_up(Game& g) { try_step(g, WAYS[3]); }
+void try_left(Game& g) { try_step(g, WAYS[LEFT]); }
+void try_right(Game& g) { try_step(g, WAYS[RIGHT]); }
+void try_down(Game& g) { try_step(g, WAYS[DOWN]); }
+void try_up(Game& g) { try_step(g, WAYS[UP]); }
 
 void try_move(Game& g, std::uint8_t direction) {
   if (const Way* w = way_of(direction)) try_step(g, *w);
