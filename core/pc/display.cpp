@@ -15,12 +15,6 @@ void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int pal
   decode_screen(screen, PALETTE_RGB[palette ? 1 : 0], out);
 }
 
-void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, const Colours& colours,
-                   std::uint32_t* out) {
-  for (int y = 0; y < SCREEN_H; ++y, out += SCREEN_W)
-    decode_row(screen.data() + screen_offset(0, y), ROW_BYTES, colours, out);
-}
-
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels,
                bool alpha) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

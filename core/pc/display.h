@@ -23,9 +23,6 @@ int pixel_at(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int x, int y)
 // Decodes the whole screen into 320 x 200 0xRRGGBB values.
 void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette,
                    std::uint32_t* out);
-// The same in the given colours.
-void decode_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, const Colours& colours,
-                   std::uint32_t* out);
 
 // Writes pixels (0xRRGGBB, row by row; 0xAARRGGBB with `alpha`) as a PNG; false on failure.
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels,

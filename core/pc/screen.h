@@ -39,6 +39,12 @@ inline void decode_row(const std::uint8_t* bytes, int count, const Colours& colo
   }
 }
 
+// The whole screen into 320 x 200 pixels, row by row.
+inline void decode_screen(const ScreenMemory& screen, const Colours& colours, std::uint32_t* out) {
+  for (int y = 0; y < SCREEN_H; ++y, out += SCREEN_W)
+    decode_row(screen.data() + screen_offset(0, y), ROW_BYTES, colours, out);
+}
+
 // Calls changed(y, b0, b1) for each run of bytes [b0, b1) of pixel row y in which `now`
 // differs from `was`, row by row from the top and left to right. Changed bytes at most `join`
 // apart share a run, so with join >= ROW_BYTES a row has at most one. The search is past a

@@ -3,6 +3,8 @@
 // cell, offsets, walls and screen anchor in step. The anchor addresses the head sprite of the
 // current direction: the byte holding the head's pixel when moving up or left, one byte to
 // the left of it when moving right, one 2-row step above it when moving down.
+#include <array>
+
 #include "core/game/game.h"
 
 void load_serpent(Game& g, int i) {
@@ -171,16 +173,25 @@ constexpr Way WAYS[4] = {
      .shift_else = -TWO_ROWS},
 };
 
-const Way* way_of(std::uint8_t dir) {
-  for (const Way& w : WAYS)
-    if (w.dir == dir) return &w;
-  return nullptr;
-}
+// The row of each direction letter, -1 for the letters that are none: one look-up, as every
+// step of every serpent asks it several times.
+constexpr std::array<std::int8_t, 256> WAY_OF_LETTER = [] {
+  std::array<std::int8_t, 256> rows{};
+  rows.fill(-1);
+  for (int i = 0; i < 4; ++i) rows[WAYS[i].dir] = std::int8_t(i);
+  return rows;
+}();
+
+constexpr int way_index(std::uint8_t dir) { return WAY_OF_LETTER[dir]; }
 
 // How far `offset` lies past `mark` in the way's direction (negative: short of it).
-int past(const Way& w, int offset, int mark) { return w.forward * (offset - mark); }
+constexpr int past(const Way& w, int offset, int mark) { return w.forward * (offset - mark); }
 
-void step(Game& g, const Way& w) {
+// The moves are made for one row of the table at a time: a head steps several thousand
+// times a second of play, and with the row known when compiling, its fields are constants.
+template <WayName W>
+void step(Game& g) {
+  constexpr const Way& w = WAYS[W];
   WorkingCopy& c = g.cur;
   if (past(w, c.*w.along, w.leave_at) >= 0) {
     c.*w.cell = std::int16_t(c.*w.cell + w.forward);
@@ -191,11 +202,13 @@ void step(Game& g, const Way& w) {
     c.cur_screen = std::int16_t(c.cur_screen + w.forward);
 }
 
-void try_step(Game& g, const Way& w) {
+template <WayName W>
+void try_step(Game& g) {
+  constexpr const Way& w = WAYS[W];
   WorkingCopy& c = g.cur;
   if (c.*w.wall == 0 || past(w, c.*w.along, w.wall_stop) < 0) {
     c.cur_screen = std::int16_t(c.cur_screen + w.try_shift);
-    step(g, w);
+    step<W>(g);
   } else {
     g.state.step_made = 0;
   }
@@ -203,59 +216,73 @@ void try_step(Game& g, const Way& w) {
 
 // The anchor correction moves it to what the new direction's sprite needs, before the first
 // step in that direction.
-int turn_to(Game& g, const Way& w) {
+template <WayName W>
+int turn_to(Game& g) {
+  constexpr const Way& w = WAYS[W];
   WorkingCopy& c = g.cur;
   if (c.*w.wall != 0) return 0;
   c.cur_screen =
       std::int16_t(c.cur_screen + (c.cur_dir == w.turn_from ? w.shift_from : w.shift_else));
   c.cur_dir = w.dir;
-  step(g, w);
+  step<W>(g);
   c.cur_turned = 1;
   return 1;
 }
 
+// The moves of each row, for a direction known only when playing.
+struct Moves {
+  void (*step)(Game&);
+  void (*try_step)(Game&);
+  int (*turn_to)(Game&);
+};
+constexpr Moves MOVES[4] = {
+    {step<LEFT>, try_step<LEFT>, turn_to<LEFT>},
+    {step<RIGHT>, try_step<RIGHT>, turn_to<RIGHT>},
+    {step<DOWN>, try_step<DOWN>, turn_to<DOWN>},
+    {step<UP>, try_step<UP>, turn_to<UP>},
+};
+
+// A turn into `want` when it is a direction on the given axis.
+int turn_on_axis(Game& g, std::uint8_t want, bool horizontal) {
+  const int i = way_index(want);
+  return i >= 0 && WAYS[i].horizontal == horizontal ? MOVES[i].turn_to(g) : 0;
+}
+
 }  // namespace
 
-void step_left(Game& g) { step(g, WAYS[LEFT]); }
-void step_right(Game& g) { step(g, WAYS[RIGHT]); }
-void step_down(Game& g) { step(g, WAYS[DOWN]); }
-void step_up(Game& g) { step(g, WAYS[UP]); }
+void step_left(Game& g) { step<LEFT>(g); }
+void step_right(Game& g) { step<RIGHT>(g); }
+void step_down(Game& g) { step<DOWN>(g); }
+void step_up(Game& g) { step<UP>(g); }
 
-void try_left(Game& g) { try_step(g, WAYS[LEFT]); }
-void try_right(Game& g) { try_step(g, WAYS[RIGHT]); }
-void try_down(Game& g) { try_step(g, WAYS[DOWN]); }
-void try_up(Game& g) { try_step(g, WAYS[UP]); }
+void try_left(Game& g) { try_step<LEFT>(g); }
+void try_right(Game& g) { try_step<RIGHT>(g); }
+void try_down(Game& g) { try_step<DOWN>(g); }
+void try_up(Game& g) { try_step<UP>(g); }
 
 void try_move(Game& g, std::uint8_t direction) {
-  if (const Way* w = way_of(direction)) try_step(g, *w);
+  const int i = way_index(direction);
+  if (i >= 0) MOVES[i].try_step(g);
 }
 
-int turn_to_horizontal(Game& g, std::uint8_t want) {
-  const Way* w = way_of(want);
-  return w && w->horizontal ? turn_to(g, *w) : 0;
-}
+int turn_to_horizontal(Game& g, std::uint8_t want) { return turn_on_axis(g, want, true); }
+int turn_to_vertical(Game& g, std::uint8_t want) { return turn_on_axis(g, want, false); }
 
-int turn_to_vertical(Game& g, std::uint8_t want) {
-  const Way* w = way_of(want);
-  return w && !w->horizontal ? turn_to(g, *w) : 0;
-}
-
-bool is_direction(std::uint8_t dir) { return way_of(dir) != nullptr; }
+bool is_direction(std::uint8_t dir) { return way_index(dir) >= 0; }
 
 std::uint8_t reverse_of(std::uint8_t dir) {
-  const Way* w = way_of(dir);
-  return w ? w->reverse : dir;
+  const int i = way_index(dir);
+  return i >= 0 ? WAYS[i].reverse : dir;
 }
 
 bool at_junction(const Game& g) {
-  const Way* w = way_of(g.cur.cur_dir);
-  return w && g.cur.*w->along == w->junction;
+  const int i = way_index(g.cur.cur_dir);
+  return i >= 0 && g.cur.*WAYS[i].along == WAYS[i].junction;
 }
 
 int turn_across(Game& g, std::uint8_t want) {
-  const Way* w = way_of(g.cur.cur_dir);
-  if (!w) return 0;
-  return w->horizontal ? turn_to_vertical(g, want) : turn_to_horizontal(g, want);
+  const int i = way_index(g.cur.cur_dir);
+  return i >= 0 ? turn_on_axis(g, want, !WAYS[i].horizontal) : 0;
 }
 
 namespace {
@@ -264,12 +291,12 @@ namespace {
 // going, a vertical serpent takes its first step the new way at once.
 void turn_back(Game& g) {
   WorkingCopy& c = g.cur;
-  const Way& w = *way_of(c.cur_dir);
+  const Way& w = WAYS[way_index(c.cur_dir)];
   c.cur_dir = w.reverse;
   if (w.horizontal)
     c.cur_screen = std::int16_t(c.cur_screen + w.forward);
   else
-    step(g, *way_of(w.reverse));
+    MOVES[way_index(w.reverse)].step(g);
   c.cur_turn_pending = 0;
 }
 
