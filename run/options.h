@@ -45,6 +45,8 @@ struct Options {
   std::string load;                 // game only
   bool play_on = false;             // --continue: the key script replayed, then the player's
   bool watch = false;               // --continue at the original pace
+
+  bool operator==(const Options&) const = default;
 };
 
 struct ProgramInfo {
