@@ -220,6 +220,7 @@ constexpr const char* SETTINGS_HELP =
 std::span<const OptionRow> option_table() { return OPTION_TABLE; }
 
 bool offered(const OptionRow& row, const ProgramInfo& info) {
+  // The game is the program with --trace, the title the one with --game.
   switch (row.takers) {
     case Takers::game: return info.has_trace;
     case Takers::title: return info.has_game;
@@ -280,6 +281,7 @@ bool key_script_readable(const Options& o, std::string& error) {
   return false;
 }
 
+// No two outputs may name the same file.
 bool outputs_apart(const Options& o, std::string& error) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--record", &o.record}, {"--screenshot", &o.screenshot}, {"--dump-screen", &o.dump_screen},
