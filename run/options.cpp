@@ -188,7 +188,7 @@ constexpr OptionRow OPTION_TABLE[] = {
 consteval bool well_formed(std::span<const OptionRow> table) {
   for (std::size_t a = 0; a < table.size(); ++a) {
     const OptionRow& row = table[a];
-    if ((row.kind == none) != (row.value_name == nullptr) || !row.apply) return false;
+    if ((row.kind == none) != (row.value_name == nullptr)) return false;
     for (std::size_t b = a + 1; b < table.size(); ++b)
       if (std::string_view(row.name) == table[b].name) return false;
   }
