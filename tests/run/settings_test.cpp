@@ -69,6 +69,9 @@ TEST(Settings, AWrongLineNamesTheFileAndTheLine) {
       {"scale\n", "coilrunner.conf: line 1: option scale needs a value N"},
       {"mute = yes\n", "coilrunner.conf: line 1: option mute takes no value"},
       {"font =\n", "coilrunner.conf: line 1: bad value '' for font: a file name"},
+      // The value is quoted as written, even when it holds the option's name.
+      {"volume = --volume\n",
+       "coilrunner.conf: line 1: bad value '--volume' for volume: a percentage 0..100"},
   };
   for (const auto& [text, expected] : cases) {
     Options o;
