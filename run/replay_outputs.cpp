@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run/replay_outputs.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,16 @@ namespace {
 
 // How often the window notes the trace's place: going back replays at most this much trace.
 constexpr std::uint64_t MARK_EVERY_NS = 30'000'000'000;
+
+// The encoder goes back over what it wrote, so a video goes into a temporary file beside its
+// target, never into a device or a pipe.
+bool open_video_file(const std::string& path, OutputFile& file, std::string& error) {
+  if (struct stat st; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "cannot write " + path + ": not a regular file";
+    return false;
+  }
+  return file.open(path, error);
+}
 
 }  // namespace
 
@@ -84,9 +96,10 @@ bool ReplayOutputs::start(Machine& m, const Options& o, std::string& error) {
       error = "cannot write " + o.video + ": " + error;
       return false;
     }
+    if (!open_video_file(o.video, video_file_, error)) return false;
     video_ = std::make_unique<VideoExport>();
-    if (!video_->start(m, std::move(writer), o.video, o.video_w, o.video_h, !o.no_aspect,
-                       o.video_from_ns, error))
+    if (!video_->start(m, std::move(writer), video_file_.file(), o.video, o.video_w, o.video_h,
+                       !o.no_aspect, o.video_from_ns, error))
       return false;
   }
   return true;
@@ -186,7 +199,12 @@ void ReplayOutputs::finish(Machine& m, const Options& o, std::uint16_t seed,
                            const std::vector<std::string>& comments,
                            std::vector<std::string>& errors) {
   std::string error;
-  if (video_ && !video_->finish(error)) errors.push_back(error);
+  if (video_ && !video_->finish(error)) {
+    video_file_.discard();
+    errors.push_back(error);
+  } else if (!video_file_.finish(error)) {
+    errors.push_back(error);
+  }
   if (check_ && !check_->passed(m.now_ns(), error)) errors.push_back(error);
   if (!o.save.empty() && digest_) {
     if (!write_whole_file(save_temp_, save_state_text(save_of(m, seed, comments)), error) ||

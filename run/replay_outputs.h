@@ -13,6 +13,7 @@
 #include "core/pc/trace_writer.h"
 #include "frontends/video/video_export.h"
 #include "run/options.h"
+#include "run/output_file.h"
 #include "run/save_state.h"
 
 // Thrown out of a window run that goes back (F9 loads a save, F8 rewinds): the program starts
@@ -71,6 +72,9 @@ class ReplayOutputs {
   std::optional<SaveState> load_;
   std::unique_ptr<TraceDigest> digest_;
   std::unique_ptr<SaveCheck> check_;
+  // --video: the run's file, which the encoder writes into; declared first, so that it
+  // outlives the encoder's threads.
+  OutputFile video_file_;
   std::unique_ptr<VideoExport> video_;
 
   // In the window the trace's place and digest are noted now and then, so that going back

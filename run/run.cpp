@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "core/pc/display.h"
-#include "core/pc/font.h"
 #include "core/pc/key_script.h"
 #include "frontends/headless/headless_machine.h"
 #include "frontends/sdl/window_machine.h"
 #include "run/files.h"
+#include "run/font_file.h"
 #include "run/handover.h"
 #include "run/output_file.h"
 #include "run/replay_outputs.h"

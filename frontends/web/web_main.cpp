@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "frontends/headless/headless_machine.h"
 #include "frontends/web/high_score_store.h"
 #include "frontends/web/web_machine.h"
+#include "run/files.h"
 #include "run/options.h"
 #include "run/run.h"
 
@@ -35,6 +37,17 @@ constexpr ProgramInfo TITLE_INFO = {"title", "Coilrunner title in a web page.", 
 EM_JS(void, page_report, (const std::uint8_t* screen, const char* digest, int status),
       { CoilPage.report(screen, UTF8ToString(digest), status); });
 EM_JS(void, page_fail, (const char* message), { CoilPage.fail(UTF8ToString(message)); });
+
+// The font packed into the page, unpacked already: its bytes go straight to the parser.
+std::optional<Font> packed_font(std::string& error) {
+  std::string bytes;
+  if (read_small_file(FONT_PATH, bytes, error) != ReadResult::ok) {
+    if (error.empty()) error = std::string(FONT_PATH) + ": missing from the page";
+    return std::nullopt;
+  }
+  return parse_font(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    FONT_PATH, error);
+}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "coilrunner: %s\n", message.c_str());
@@ -143,7 +156,7 @@ int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!parse_options(argc, argv, info, o, error)) return fail(error);
-  auto font = load_font(FONT_PATH, error);
+  auto font = packed_font(error);
   if (!font) return fail(error);
   if (!o.headless) play(program, o, *font);
   try {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #endif
 
-#include "core/pc/font.h"
+#include "run/font_file.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/font.h"
 #include "core/pc/scaling.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/font_file.h"
 #include "run/user_dirs.h"
 #include "support/test_support.h"
 
