@@ -43,7 +43,7 @@ struct Game : GameTables {
 
   Machine& m;
   TraceWriter* trace = nullptr;     // --trace
-  ScoreFile* score_file = nullptr;  // --scores: the table kept between runs
+  ScoreKeeper* score_keeper = nullptr;  // where the table is kept between runs, if anywhere
 };
 
 // Operations that take no serpent number work on the current serpent, which the caller names
