@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "core/pc/display.h"
-#include "core/title/emblem_art.h"
+#include "core/art/emblem_art.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {

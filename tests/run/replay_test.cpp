@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/recording.h"
 #include "core/pc/key_script.h"
 #include "frontends/sdl/sdl_test_support.h"
 #include "support/test_support.h"

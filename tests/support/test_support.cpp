@@ -11,8 +11,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <png.h>
-
 #ifdef COIL_WITH_GTEST
 #include <gtest/gtest.h>
 #endif
@@ -122,17 +120,4 @@ std::string screen_text(const Machine& m, int row, int column, int count) {
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
   std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
   return (b >> (6 - 2 * (x % 4))) & 3;
-}
-
-Png read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.w = int(image.width);
-  out.h = int(image.height);
-  return out;
 }

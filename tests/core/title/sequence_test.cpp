@@ -9,7 +9,7 @@
 
 #include "core/services/pixel_art.h"
 #include "core/title/title.h"
-#include "run/run.h"
+#include "core/pc/machine.h"  // StartProgram
 #include "support/test_support.h"
 
 namespace {

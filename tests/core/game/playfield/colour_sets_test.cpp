@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/frog_art.h"
 #include "core/game/game.h"
 #include "core/game/serpents/serpent_art.h"
 #include "support/test_support.h"
