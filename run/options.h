@@ -67,4 +67,3 @@ std::string options_help(const ProgramInfo& info);
 // The window, pace, keyboard, sound and font options as arguments, for a program started by
 // this one.
 std::vector<std::string> passed_on_options(const Options& o);
-

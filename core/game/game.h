@@ -42,7 +42,7 @@ struct Game : GameTables {
   const GameTables& tables() const { return *this; }
 
   Machine& m;
-  TraceWriter* trace = nullptr;     // --trace
+  TraceWriter* trace = nullptr;         // --trace
   ScoreKeeper* score_keeper = nullptr;  // where the table is kept between runs, if anywhere
 };
 

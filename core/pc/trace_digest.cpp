@@ -12,7 +12,9 @@ class OwnSha256 : public Sha256Stream {
     Sha256 copy = sha_;  // finishing spends it
     return copy.hex();
   }
-  std::unique_ptr<Sha256Stream> clone() const override { return std::make_unique<OwnSha256>(*this); }
+  std::unique_ptr<Sha256Stream> clone() const override {
+    return std::make_unique<OwnSha256>(*this);
+  }
 
  private:
   Sha256 sha_;

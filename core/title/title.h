@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/art/emblem_art.h"
 #include "core/art/frog_art.h"
 #include "core/pc/machine.h"
 #include "core/services/directions.h"
 #include "core/services/services.h"
-#include "core/art/emblem_art.h"
 
 // --- Texts ---
 

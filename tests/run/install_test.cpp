@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/display.h"
 #include "core/art/emblem_art.h"
+#include "core/pc/display.h"
 #include "support/png.h"
 #include "support/test_support.h"
 

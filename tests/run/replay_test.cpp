@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/recording.h"
 #include "core/pc/key_script.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/recording.h"
 #include "support/test_support.h"
 
 namespace {

@@ -27,7 +27,6 @@ std::vector<std::uint8_t> read_file(const std::string& path);
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
-
 // Pixel value (0..3) at (x, y) of a screen memory image.
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
 

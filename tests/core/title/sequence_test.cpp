@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "core/pc/machine.h"  // StartProgram
 #include "core/services/pixel_art.h"
 #include "core/title/title.h"
-#include "core/pc/machine.h"  // StartProgram
 #include "support/test_support.h"
 
 namespace {
