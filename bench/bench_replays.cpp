@@ -79,7 +79,7 @@ void BM_LoadSave30Minutes(benchmark::State& state) {
   for (auto _ : state) {
     TestMachine m({}, 1800'000'000'000ULL);
     TraceDigest digest;
-    TraceWriter trace("");
+    TraceWriter trace;
     trace.set_digest(&digest);
     play(m, &trace);
     benchmark::DoNotOptimize(digest.hex());

@@ -5,6 +5,7 @@
 
 #include "core/game/game.h"
 #include "run/run.h"
+#include "run/score_file.h"
 #include "run/user_dirs.h"
 
 namespace {
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         if (ctx.recorder) ctx.recorder->comment(line);
         if (ctx.start_comments) ctx.start_comments->push_back(line);
       }
-    g.score_file = &scores;
+    g.score_keeper = &scores;
     game_main(g);
   });
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pc/text.h"  // printable, for the run's messages
+
 struct Options {
   bool headless = false;
   std::optional<std::uint64_t> stop_after_ns;
@@ -103,6 +105,3 @@ std::string options_help(const ProgramInfo& info);
 // The window, pace, keyboard, sound and font options as arguments, for a program started by
 // this one.
 std::vector<std::string> passed_on_options(const Options& o);
-
-// Text for a message on the terminal: control bytes and bytes that are not UTF-8 shown as \xNN.
-std::string printable(std::string_view text);

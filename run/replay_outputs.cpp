@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "frontends/video/video_module.h"
+#include "run/nettle_sha256.h"
 #include "run/run.h"
 #include "run/temp_output.h"
 
@@ -65,8 +66,8 @@ bool ReplayOutputs::read_load(Options& o, KeyScript& script, int& status, std::s
 void ReplayOutputs::attach_digest(const Options& o, bool window_saves,
                                   std::unique_ptr<TraceWriter>& trace) {
   if (o.save.empty() && o.load.empty() && !window_saves) return;
-  if (!trace) trace = std::make_unique<TraceWriter>("");
-  digest_ = std::make_unique<TraceDigest>();
+  if (!trace) trace = std::make_unique<TraceWriter>();
+  digest_ = std::make_unique<TraceDigest>(nettle_sha256());
   trace->set_digest(digest_.get());
   trace_ = trace.get();
   marking_ = window_saves;

@@ -23,6 +23,7 @@
 #include "run/replay_outputs.h"
 #include "run/settings.h"
 #include "run/signals.h"
+#include "run/trace_file.h"
 #include "run/user_dirs.h"
 #include "run/wav_writer.h"
 
@@ -153,8 +154,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     opened(wav->ok(), wav->error());
   }
   if (!options.trace.empty()) {
-    trace = std::make_unique<TraceWriter>(options.trace);
-    opened(trace->ok(), trace->error());
+    auto file = std::make_unique<TraceFile>(options.trace);
+    opened(file->ok(), file->error());
+    trace = std::make_unique<TraceWriter>(std::move(file));
   }
   std::string why;
   if (!options.screenshot.empty()) opened(screenshot.open(options.screenshot, why), why);
@@ -197,7 +199,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   machine->set_font(*font);
   machine->set_tick_base(seed);
   machine->set_recorder(recorder.get());
-  machine->set_wav_sink(wav.get());
+  machine->set_sound_sink(wav.get());
   if (!replays.start(*machine, options, error)) {
     discard_all();
     return fail(1, error);
@@ -212,7 +214,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     finished = true;
     machine->flush_sound();
     machine->set_recorder(nullptr);
-    machine->set_wav_sink(nullptr);
+    machine->set_sound_sink(nullptr);
     if (recorder)
       recorder->comment(std::string(END_COMMENT.substr(2)) + format_seconds(machine->now_ns()));
     bool ok = true;

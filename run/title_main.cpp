@@ -14,8 +14,11 @@ constexpr ProgramInfo TITLE_INFO = {
 int main(int argc, char** argv) {
   return run_program(argc, argv, TITLE_INFO, [](RunContext& ctx) {
     Title t(ctx.machine);
-    t.options = &ctx.options;
-    t.argv0 = ctx.argv0;
+    const Options& o = ctx.options;
+    t.game_path = o.game.empty() ? own_directory(ctx.argv0) + "/game" : o.game;
+    t.game_args = passed_on_options(o);
+    t.headless = o.headless;
+    t.stop_after_ns = o.stop_after_ns;
     title_main(t);
   });
 }

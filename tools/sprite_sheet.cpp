@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/frog_art.h"
 #include "core/game/serpents/serpent_art.h"
 #include "core/pc/display.h"
 #include "core/services/services.h"

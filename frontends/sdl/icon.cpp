@@ -6,7 +6,7 @@
 
 #include "core/pc/display.h"
 // The emblem's pixel rows are plain constant data; both programs' windows show them.
-#include "core/title/emblem_art.h"
+#include "core/art/emblem_art.h"
 
 namespace {
 

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "core/art/emblem_art.h"
 #include "core/pc/display.h"
-#include "core/title/emblem_art.h"
 #include "run/options.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "core/pc/key_script.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/recording.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "core/pc/font.h"
-#include "run/font_file.h"
+#include "support/test_support.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The console font, decompressed: a PSF1 of 256 glyphs whose Unicode table starts at 2052.
-Bytes console_font_bytes() {
-  Bytes out;
-  gzFile f = gzopen(find_console_font().c_str(), "rb");
-  std::uint8_t buf[4096];
-  for (int n; f && (n = gzread(f, buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
-  if (f) gzclose(f);
-  return out;
-}
+// console_font_bytes(): a PSF1 of 256 glyphs whose Unicode table starts at 2052.
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));

@@ -21,6 +21,7 @@
 #include "core/pc/display.h"
 #include "frontends/sdl/screenshot.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {

@@ -19,6 +19,7 @@ extern "C" {
 #include "frontends/video/scaled_picture.h"
 #include "frontends/video/video_module.h"
 #include "run/wav_writer.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
