@@ -16,6 +16,7 @@
 #include "core/pc/font.h"
 #include "core/services/services.h"
 #include "frontends/headless/headless_machine.h"
+#include "run/pictures.h"
 
 namespace {
 

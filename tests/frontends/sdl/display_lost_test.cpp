@@ -8,7 +8,7 @@
 
 #include "core/pc/trace_writer.h"
 #include "run/run.h"
-#include "run/signals.h"
+#include "frontends/sdl/display_watch.h"
 #include "support/test_support.h"
 
 namespace {
