@@ -189,8 +189,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       machine = std::make_unique<HeadlessMachine>(std::move(script.keys), options.stop_after_ns,
                                                   options.strict_keys);
     else
-      machine = std::make_unique<WindowMachine>(window_config(options, dirs, me),
-                                                std::move(script.keys));
+      machine =
+          std::make_unique<WindowMachine>(window_config(options, dirs, me), std::move(script.keys));
   } catch (const std::exception& e) {
     discard_all();
     return fail(1, e.what());

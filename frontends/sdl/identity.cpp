@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-
 namespace {
 
 // The window manager scales the icon down as it needs; one mid-sized picture serves.

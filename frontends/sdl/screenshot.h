@@ -28,8 +28,8 @@ ShotPicture enlarged_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen
 
 // Writes pixels (0xRRGGBB, row by row) as a picture file; false on failure, with errno set
 // where the system said why. The run hands the window its PNG writer.
-using PictureWriter =
-    std::function<bool(const std::string& path, int width, int height, const std::uint32_t* pixels)>;
+using PictureWriter = std::function<bool(const std::string& path, int width, int height,
+                                         const std::uint32_t* pixels)>;
 
 // "coilrunner-YYYYMMDD-HHMMSS.png", with "-N" before the extension from the second try on.
 std::string screenshot_name(const std::tm& local, int attempt);

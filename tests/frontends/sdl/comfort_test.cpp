@@ -148,8 +148,8 @@ TEST(Screenshot, TimestampedNamesThatNeverOverwrite) {
 TEST(Screenshot, AFailureSaysWhyAndLeavesNothing) {
   const std::string missing = temp_path("no/such/dir");
   std::string path, error;
-  EXPECT_FALSE(save_screenshot(missing, moment(), marked_screen(), 0, true, png_picture, path,
-                               error));
+  EXPECT_FALSE(
+      save_screenshot(missing, moment(), marked_screen(), 0, true, png_picture, path, error));
   EXPECT_NE(error.find(missing + "/coilrunner-20261222-143005.png: No such file or directory"),
             std::string::npos)
       << error;

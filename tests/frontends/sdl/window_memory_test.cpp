@@ -146,7 +146,8 @@ TEST_F(WindowTest, AWindowThatCannotBeRememberedSaysSoOnOneLine) {
   ASSERT_NE(w, nullptr) << SDL_GetError();
   testing::internal::CaptureStderr();
   save_window_memory(memory, w, "title");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "title: cannot remember the window: disk full\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "title: cannot remember the window: disk full\n");
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
