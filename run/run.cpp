@@ -12,20 +12,22 @@
 #include <optional>
 #include <string_view>
 
-#include "core/pc/display.h"
 #include "core/pc/key_script.h"
 #include "frontends/headless/headless_machine.h"
+#include "frontends/sdl/display_watch.h"
 #include "frontends/sdl/window_machine.h"
 #include "run/files.h"
 #include "run/font_file.h"
 #include "run/handover.h"
 #include "run/output_file.h"
+#include "run/pictures.h"
 #include "run/replay_outputs.h"
 #include "run/settings.h"
 #include "run/signals.h"
 #include "run/trace_file.h"
 #include "run/user_dirs.h"
 #include "run/wav_writer.h"
+#include "run/window_config.h"
 
 namespace {
 
@@ -189,7 +191,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
       machine = std::make_unique<HeadlessMachine>(std::move(script.keys), options.stop_after_ns,
                                                   options.strict_keys);
     else
-      machine = std::make_unique<WindowMachine>(options, std::move(script.keys), me);
+      machine =
+          std::make_unique<WindowMachine>(window_config(options, dirs, me), std::move(script.keys));
   } catch (const std::exception& e) {
     discard_all();
     return fail(1, e.what());
@@ -361,7 +364,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     h.screen = machine->screen();
     h.palette = machine->palette();
     if (window) {
-      WindowPlace p = window->place();
+      WindowGeometry p = window->place();
       h.x = p.x.value_or(0);
       h.y = p.y.value_or(0);
       h.w = p.w;

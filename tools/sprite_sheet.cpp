@@ -16,6 +16,7 @@
 #include "core/services/services.h"
 #include "frontends/headless/headless_machine.h"
 #include "run/font_file.h"
+#include "run/pictures.h"
 
 namespace {
 

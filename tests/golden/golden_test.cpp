@@ -19,6 +19,7 @@
 #include "frontends/headless/headless_machine.h"
 #include "golden/golden.h"
 #include "run/font_file.h"
+#include "run/pictures.h"
 #include "run/run.h"
 #include "support/test_support.h"
 

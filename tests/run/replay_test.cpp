@@ -64,7 +64,7 @@ Seen play(Machine& m, const std::function<void(int)>& act) {
 
 TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
   const std::string path = temp_path("typed.keys");
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 10;  // the work between the player's actions passes a few sync points
   o.stop_after_ns = 100'000'000 * MS;  // a lost event ends the test instead of hanging it
   Seen in_window;
