@@ -128,9 +128,13 @@ void GoingBack::set_player(std::string saves_dir, Tell tell, std::function<bool(
   can_rewrite_ = std::move(can_rewrite);
 }
 
+void GoingBack::tell(const std::string& line, const std::string& message) const {
+  if (tell_) tell_(line, message);
+}
+
 void GoingBack::save_now(const Machine& m) {
   // Only the game keeps a trace to check a save against.
-  if (!digest_) return tell_("", "Saves are the game's: start one first");
+  if (!digest_) return tell("", "Saves are the game's: start one first");
   std::string error, path;
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -140,15 +144,15 @@ void GoingBack::save_now(const Machine& m) {
   if (ec) {
     error = saves_dir_ + ": " + ec.message();
   } else if (write_save_into(saves_dir_, local, save_state_text(save_of(m)), path, error)) {
-    return tell_("saved the game as " + path,
-                 "Saved " + std::filesystem::path(path).filename().string());
+    return tell("saved the game as " + path,
+                "Saved " + std::filesystem::path(path).filename().string());
   }
-  tell_("cannot save the game: " + error, "Not saved: see the terminal");
+  tell("cannot save the game: " + error, "Not saved: see the terminal");
 }
 
 bool GoingBack::can_go_back() {
   if (!can_rewrite_ || can_rewrite_()) return true;
-  tell_(
+  tell(
       "cannot go back: an output goes to standard output, a pipe or a device, where it "
       "cannot be written again",
       "Cannot go back while writing a stream");
@@ -165,17 +169,17 @@ void GoingBack::rewind(const Machine& m) {
 }
 
 void GoingBack::load_newest(const Machine& m) {
-  if (!digest_) return tell_("", "Saves are the game's: start one first");
+  if (!digest_) return tell("", "Saves are the game's: start one first");
   if (!can_go_back()) return;
   const std::string path = newest_save(saves_dir_);
-  if (path.empty()) return tell_("", "No save to load");
+  if (path.empty()) return tell("", "No save to load");
   std::string text, reason;
   std::optional<SaveState> save;
   if (read_small_file(path, text, reason, MAX_KEY_SCRIPT_BYTES) == ReadResult::ok)
     save = parse_save_state(text, reason);
   else if (reason.empty())
     reason = std::strerror(ENOENT);
-  if (!save) return tell_("cannot load " + path + ": " + reason, "Not loaded: see the terminal");
+  if (!save) return tell("cannot load " + path + ": " + reason, "Not loaded: see the terminal");
   const std::uint64_t now = m.now_ns();
   GoBack back;
   back.seed = save->seed;
@@ -195,6 +199,9 @@ void GoingBack::load_newest(const Machine& m) {
 void GoingBack::restart(Machine& m, const GoBack& back, TraceWriter* trace) {
   seed = back.seed;
   start_comments.clear();
+  m.restart(back.keys, back.live_ns);
+  m.set_tick_base(seed);
+  if (!back.message.empty()) tell("", back.message);
   // Within the run, the trace is kept up to the last mark before the moment it goes back to.
   std::size_t kept = 0;
   if (back.same_run)

@@ -87,9 +87,9 @@ class GoingBack {
   void load_newest(const Machine& m);
   void rewind(const Machine& m);
 
-  // The machine restarted towards `back`: the seed it starts from (its other start comments
-  // come again from the program), the trace and its digest from the last note before it, and
-  // a loaded save's check.
+  // Starts the machine again towards `back`: from its seed (the other start comments come
+  // again from the program), with the trace and its digest from the last note before it, and
+  // a loaded save's check; play goes on with the message `back` has for the player.
   void restart(Machine& m, const GoBack& back, TraceWriter* trace);
 
  private:
@@ -102,6 +102,7 @@ class GoingBack {
   SaveState save_of(const Machine& m) const;
   void mark_from(Machine& m, std::uint64_t at_ns);
   bool can_go_back();
+  void tell(const std::string& line, const std::string& message) const;
 
   std::optional<SaveState> load_;
   std::unique_ptr<TraceDigest> digest_;

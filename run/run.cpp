@@ -240,14 +240,11 @@ void restart_towards(Run& run, RunContext& ctx, const GoBack& to) {
   Machine& m = *run.machine;
   run.outputs.pause(m);
   run.outputs.restart_recording(to.seed);
-  m.restart(to.keys, to.live_ns);
+  run.back.restart(m, to, run.outputs.trace());
   if (run.handed) m.load_screen(run.handed->screen, run.handed->palette);
-  m.set_tick_base(to.seed);
   run.resumed_comments = to.comments;
   ctx.script_comments = &run.resumed_comments;
   ctx.resumed = true;
-  if (!to.message.empty()) run.window->show_message(to.message);
-  run.back.restart(m, to, run.outputs.trace());
   run.outputs.resume(m);
 }
 
