@@ -70,8 +70,9 @@ class GoingBack {
   // Saves and loads need the trace's digest: --save, --load, and a run where the player may
   // save at any moment (the game in the window).
   static bool needs_digest(const Options& o, bool player_saves);
-  // Feeds the digest from `trace`; with `player_saves` its place is noted now and then, so
-  // that going back replays only the trace after the last note.
+  // Feeds the digest from `trace`, which writes into it until it is closed or gone: this
+  // outlives `trace`. With `player_saves` the trace's place is noted now and then, so that
+  // going back replays only the trace after the last note.
   void attach_digest(TraceWriter& trace, bool player_saves);
   // With the machine made: claims --save's file and starts --load's check. False with why.
   bool start(Machine& m, const Options& o, std::string& error);

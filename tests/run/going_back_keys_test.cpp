@@ -54,8 +54,8 @@ struct PlayerRun {
 
   TestMachine m;
   std::string dir;
+  GoingBack back;  // before the trace, which writes into its digest to the end
   TraceWriter trace{""};
-  GoingBack back;
   bool rewritable = true;
   std::vector<std::string> lines, messages;
 };
