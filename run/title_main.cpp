@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The title program: shows the title until a key is pressed, then starts the game.
-#include "core/title/title.h"
-#include "run/run.h"
+#include "run/bodies.h"
 
 namespace {
 
@@ -11,14 +10,4 @@ constexpr ProgramInfo TITLE_INFO = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return run_program(argc, argv, TITLE_INFO, [](RunContext& ctx) {
-    Title t(ctx.machine);
-    const Options& o = ctx.options;
-    t.game_path = o.game.empty() ? own_directory(ctx.argv0) + "/game" : o.game;
-    t.game_args = passed_on_options(o);
-    t.headless = o.headless;
-    t.stop_after_ns = o.stop_after_ns;
-    title_main(t);
-  });
-}
+int main(int argc, char** argv) { return run_program(argc, argv, TITLE_INFO, title_body); }
