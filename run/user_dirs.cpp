@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/pc/text.h"
 #include "run/files.h"
@@ -110,17 +109,4 @@ std::string scores_file(const Options& o, const UserDirs& dirs) {
 std::string screenshot_folder(const Options& o, const UserDirs& dirs) {
   if (!o.screenshot_dir.empty()) return o.screenshot_dir;
   return under(dirs.pictures, APP);
-}
-
-bool make_screenshot_folder(const Options& o, const UserDirs& dirs, std::string& folder,
-                            std::string& error) {
-  folder = screenshot_folder(o, dirs);
-  if (folder.empty()) folder = ".";  // no home folder at all
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = folder + ": " + ec.message();
-    return false;
-  }
-  return true;
 }

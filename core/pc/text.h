@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Small helpers for the plain-text files the programs read.
+// Text the programs show the person running them (messages on the terminal), and the lines of
+// the plain-text files they read.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+// Text for a message on the terminal: control bytes and bytes that are not UTF-8 shown as \xNN.
+std::string printable(std::string_view text);
 
 // A line without the blanks around it: spaces and tabs at either end, and a carriage return
 // left at its end by a file written with DOS line ends.

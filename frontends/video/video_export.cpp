@@ -9,10 +9,11 @@
 #include "core/pc/display.h"
 #include "core/pc/speaker.h"
 
-bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path,
-                        int w, int h, bool aspect, std::uint64_t from_ns, std::string& error) {
+bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, std::FILE* file,
+                        const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
+                        std::string& error) {
   writer_ = std::move(writer);
-  if (!writer_->open(path, w, h, Speaker::RATE, error)) {
+  if (!writer_->open(file, path, w, h, Speaker::RATE, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -25,11 +26,14 @@ inline std::uint64_t frame_time_ns(std::uint64_t k) {
 
 class VideoExport {
  public:
-  // Starts writing the run of `m` into `path` at w x h through `writer`, from the emulated
-  // time `from_ns` on; false with `error`, which names the file and the reason.
-  bool start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path, int w, int h,
-             bool aspect, std::uint64_t from_ns, std::string& error);
-  // The frames up to the clock's time, the last sound; then the file goes into place.
+  // Starts writing the run of `m` at w x h through `writer` into `file`, the caller's
+  // (VideoWriter::open) for the video `path`, from the emulated time `from_ns` on; false with
+  // `error`, which names the path and the reason.
+  bool start(Machine& m, std::unique_ptr<VideoWriter> writer, std::FILE* file,
+             const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
+             std::string& error);
+  // The frames up to the clock's time, the last sound, all written into the file, which the
+  // caller then finishes; false with `error` when the video is of no use.
   bool finish(std::string& error);
   // The run goes back (F9, F8 in the window): the frames up to `now_ns`, where the video
   // stops until resume().

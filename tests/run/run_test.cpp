@@ -10,6 +10,7 @@
 #include "run/options.h"
 #include "run/run.h"
 #include "support/json.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {

@@ -63,7 +63,7 @@ TEST_F(WindowTest, OpensWithoutADisplayAndPlaysThroughTheDummyDevice) {
   EXPECT_TRUE(w.sound_audible());
   EXPECT_FALSE(w.is_fullscreen());
 
-  Options muted = fast_options();
+  WindowConfig muted = fast_config();
   muted.mute = true;
   TestWindow quiet(muted);
   EXPECT_FALSE(quiet.sound_audible());
@@ -76,7 +76,7 @@ TEST_F(WindowTest, ScriptedKeysArriveAsInTheHeadlessMachine) {
                                          {120 * MS, 'y'},
                                          {121 * MS, int(SpecialKey::f1)}};
   TestMachine headless(keys);
-  TestWindow window(fast_options(), keys);
+  TestWindow window(fast_config(), keys);
   Seen expected = run_reader(headless);
   EXPECT_EQ(run_reader(window), expected);
   // A blocking read waits exactly until the key's time.
@@ -97,7 +97,7 @@ const Activity ACTIVITIES[] = {
 };
 
 TEST_F(WindowTest, StopTimeEndsTheRun) {
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.stop_after_ns = 50 * MS;
   for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(WindowTest, KeyPressesAndTextBecomeBufferCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Options o = fast_options();
+    WindowConfig o = fast_config();
     o.strict_keys = c.strict;
     TestWindow w(o);
     EXPECT_EQ(keys_from(w, c.events), c.expected);
@@ -232,7 +232,7 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
       EXPECT_EQ(w.sound_audible(), s.audible_after);
     }
   }
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.fullscreen = true;
   EXPECT_TRUE(TestWindow(o).is_fullscreen());
 }
@@ -240,11 +240,11 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
 TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
   // On a clock that jumps instead of sleeping: the window sleeps exactly as long as the
   // emulated time it let pass needs at the pace.
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 2;
   JumpingClock clock;
   const HostTime start = clock.now();
-  TestWindow w(o, {{60 * MS, 'k'}}, "coilrunner", clock);
+  TestWindow w(o, {{60 * MS, 'k'}}, clock);
   EXPECT_EQ(w.read_key(), 'k');
   EXPECT_EQ(w.now_ns(), 60 * MS);
   EXPECT_GE(clock.now() - start, std::chrono::milliseconds(30));
@@ -255,7 +255,7 @@ TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
 }
 
 TEST_F(WindowTest, ATypedKeyEndsABlockingRead) {
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.stop_after_ns = 10'000 * MS;  // ends the test instead of hanging it
   TestWindow w(o);
   w.charge(MS);
@@ -279,7 +279,7 @@ TEST_F(WindowTest, TheDevicePlaysTheSpeakerInOrderAtTheVolume) {
   const std::string played = temp_path("played.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;  // the device plays in real time
   o.volume = 50;
   std::vector<float> expected;
@@ -313,7 +313,7 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   const std::string played = temp_path("paced.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 2;
   std::size_t emulated = 0;
   {
@@ -517,7 +517,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
   x.use();
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.scale = 2;
   TestWindow w(o);
   // The X server answers in its own time: the window's size is looked at until it settles.
@@ -535,7 +535,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
     return false;
   };
   ASSERT_TRUE(settles_at({640, 480}));
-  const WindowPlace before = w.place();
+  const WindowGeometry before = w.place();
   struct Step {
     SDL_Event key;
     bool full;
@@ -551,7 +551,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
     EXPECT_TRUE(settles_at(s.size));
     EXPECT_EQ(w.is_fullscreen(), s.full);
     // What a game started now would open: the window as it was before fullscreen.
-    WindowPlace p = w.place();
+    WindowGeometry p = w.place();
     EXPECT_EQ(p.w, 640);
     EXPECT_EQ(p.h, 480);
     EXPECT_EQ(p.fullscreen, s.full);
@@ -586,7 +586,7 @@ TEST(BareXServer, AKeyTypedIntoTheWindowReachesABlockingRead) {
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
   x.use();
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;
   TestWindow w(o);
   ASSERT_EQ(run_command("DISPLAY=" + x.display +

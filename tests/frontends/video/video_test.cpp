@@ -19,6 +19,7 @@ extern "C" {
 #include "frontends/video/scaled_picture.h"
 #include "frontends/video/video_module.h"
 #include "run/wav_writer.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -248,6 +249,26 @@ TEST(Video, OutputsThatCannotBeWrittenAreNamedWithTheReasonBeforeTheRun) {
     EXPECT_NE(err.find("cannot write " + path + ": No such file or directory"), std::string::npos)
         << err;
   }
+}
+
+// The run hands the encoder a temporary file beside the target: the finished video replaces
+// an old one there, and nothing else is left in the folder.
+TEST(Video, TheFinishedVideoReplacesTheTargetAndLeavesNothingBeside) {
+  const std::filesystem::path dir = temp_path("beside");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string video = (dir / "run.mp4").string();
+  write_text_file(video, "old");
+  ASSERT_EQ(run_program_file(GAME,
+                             "--headless --seed 1 --stop-after 0.5 --video-size 320x240 "
+                             "--video " +
+                                 video),
+            0);
+  EXPECT_TRUE(probe(video).picture);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"run.mp4"});
 }
 
 // The encoder is a module beside the program: without it, or with a broken one, --video fails
