@@ -68,7 +68,8 @@ bool TempFile::settle(std::string& error) {
 // The name still leads to the file this descriptor made: nobody swapped a link or another
 // file in for it while it was written.
 bool TempFile::still_ours(std::string& error) const {
-  struct stat mine {}, there {};
+  struct stat mine {
+  }, there{};
   if (::fstat(fd_, &mine) != 0 || ::lstat(path_.c_str(), &there) != 0 ||
       mine.st_dev != there.st_dev || mine.st_ino != there.st_ino) {
     error = "its temporary file " + path_ + " was replaced while it was written";

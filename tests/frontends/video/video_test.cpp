@@ -244,8 +244,9 @@ TEST(Video, AStartPastTheEndIsRefusedAndTheOldFileKept) {
               1)
         << ext;
     EXPECT_NE(err.find("cannot write " + video + ": the run ended at "), std::string::npos) << err;
-    EXPECT_NE(err.find("before the video's start at 5.000000000 s (--video-from): no frame to write"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("before the video's start at 5.000000000 s (--video-from): no frame to write"),
+        std::string::npos)
         << err;
     EXPECT_EQ(read_text_file(video), "an older video\n") << ext;
   }
