@@ -100,7 +100,12 @@ bool TempFile::claim(const std::string& target, std::string& error, int* err) {
   }
   // renameat2 with RENAME_NOREPLACE takes the name only if it is free; a file system without
   // it gets a hard link, which does the same.
+#ifdef RENAME_NOREPLACE
   int r = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+#else
+  int r = -1;
+  errno = ENOSYS;
+#endif
   if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
     r = ::link(path_.c_str(), target.c_str());
     if (r == 0) ::unlink(path_.c_str());
