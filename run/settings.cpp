@@ -66,9 +66,12 @@ bool read_options(int argc, const char* const* argv, const ProgramInfo& info,
     return true;
   }
   std::string text;
-  switch (read_small_file(settings_file, text, error)) {
+  InputRules rules;
+  rules.what = "the settings file";
+  rules.text = true;
+  switch (read_input(settings_file, rules, text, error)) {
     case ReadResult::missing: out = given; return true;
-    case ReadResult::failed: error = "cannot read the settings: " + error; return false;
+    case ReadResult::failed: return false;
     case ReadResult::ok: break;
   }
   Options o;

@@ -76,8 +76,10 @@ std::optional<WindowGeometry> parse_window_place(std::string_view text) {
 
 std::optional<WindowGeometry> load_window_place(const std::string& path) {
   std::string text, error;
-  if (path.empty() || read_small_file(path, text, error, 4096) != ReadResult::ok)
-    return std::nullopt;
+  InputRules rules;
+  rules.limit = 4096;
+  rules.text = true;
+  if (path.empty() || read_input(path, rules, text, error) != ReadResult::ok) return std::nullopt;
   return parse_window_place(text);
 }
 
