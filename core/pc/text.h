@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Text the programs show the person running them (messages on the terminal).
+// Text the programs show the person running them (messages on the terminal and over the
+// window's picture). A path or a file's text may hold any byte; shown raw, an escape sequence
+// in it would speak to the terminal itself.
 #pragma once
 
 #include <string>
@@ -7,3 +9,11 @@
 
 // Text for a message on the terminal: control bytes and bytes that are not UTF-8 shown as \xNN.
 std::string printable(std::string_view text);
+
+// Text for the window's own font, which has letters only for printable ASCII: every other byte
+// shown as \xNN.
+std::string printable_ascii(std::string_view text);
+
+// One message on standard error, "PROGRAM: LINE", both made printable: the one way the
+// programs say anything that may hold a path or a file's text.
+void say(std::string_view program, std::string_view line);
