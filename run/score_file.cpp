@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 ScoreFile::ScoreFile(std::string path, std::string program)
@@ -23,10 +24,8 @@ bool ScoreFile::read() {
       break;
   }
   usable_ = false;
-  std::fprintf(stderr,
-               "%s: cannot use the high scores in %s; playing with a fresh table, the file is "
-               "left as it is\n",
-               program_.c_str(), error.c_str());
+  say(program_, "cannot use the high scores in " + error +
+                    "; playing with a fresh table, the file is left as it is");
   return false;
 }
 
@@ -70,18 +69,15 @@ bool ScoreFile::write(const HighScores& table) {
     return true;
   }
   if (guarded_ && !holds_expected()) {
-    std::fprintf(stderr,
-                 "%s: the high scores of this game are not saved: %s has changed since the "
-                 "moment it goes on from\n",
-                 program_.c_str(), path_.c_str());
+    say(program_, "the high scores of this game are not saved: " + path_ +
+                      " has changed since the moment it goes on from");
     usable_ = false;
     return false;
   }
   if (guarded_) expected_ = format_high_scores(table);
   std::string error;
   if (write_file_atomically(path_, format_high_scores(table), error)) return true;
-  if (!write_failed_)
-    std::fprintf(stderr, "%s: cannot save the high scores: %s\n", program_.c_str(), error.c_str());
+  if (!write_failed_) say(program_, "cannot save the high scores: " + error);
   write_failed_ = true;
   return false;
 }
