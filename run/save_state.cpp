@@ -64,8 +64,8 @@ std::optional<SaveState> parse_save_state(std::string_view text, std::string& er
 namespace {
 
 constexpr const char* SAVE_EXT = ".save";
-// Enough for a burst of saves within one second.
-constexpr int MAX_ATTEMPTS = 1000;
+
+}  // namespace
 
 std::string save_name(const std::tm& local, int attempt) {
   char stamp[32];
@@ -92,8 +92,6 @@ long long save_order(const std::string& name) {
   return stamp * 10000 + n;
 }
 
-}  // namespace
-
 bool write_save_into(const std::string& dir, const std::tm& local, const std::string& text,
                      std::string& path, std::string& error) {
   std::string temp = temporary_beside(dir + "/" + save_name(local, 1), error);
@@ -108,7 +106,7 @@ bool write_save_into(const std::string& dir, const std::tm& local, const std::st
     return false;
   }
   // A hard link claims the name only if it is free, so no file is ever replaced.
-  for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+  for (int attempt = 1; attempt <= MAX_SAVE_ATTEMPTS; ++attempt) {
     path = dir + "/" + save_name(local, attempt);
     if (::link(temp.c_str(), path.c_str()) == 0) {
       std::remove(temp.c_str());

@@ -35,6 +35,13 @@ std::string save_state_text(const SaveState& s);
 // state, and is refused with `error` saying so.
 std::optional<SaveState> parse_save_state(std::string_view text, std::string& error);
 
+// A save's name from the local time, "YYYYMMDD-HHMMSS.save" ("-N" before the extension for
+// the Nth attempt), and the order of such a name by its time (-1 for any other name).
+std::string save_name(const std::tm& local, int attempt);
+long long save_order(const std::string& name);
+// Enough for a burst of saves within one second.
+inline constexpr int MAX_SAVE_ATTEMPTS = 1000;
+
 // Writes a save into `dir` under a name from the local time, "YYYYMMDD-HHMMSS.save" ("-N"
 // before the extension when taken), atomically and never over another file. On success
 // `path` is the file written.
