@@ -123,7 +123,7 @@ def main():
                    help="print where the page's own code spends its time while the game plays")
     a = p.parse_args()
     tmp = tempfile.mkdtemp(prefix='coil-web-')
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, 'web', 'serve.py'), a.site],
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, 'frontends', 'web', 'page', 'serve.py'), a.site],
                               stdout=subprocess.PIPE, text=True)
     url = server.stdout.readline().strip()
     port = free_port()

@@ -7,6 +7,65 @@
 #include "run/score_file.h"
 #include "run/user_dirs.h"
 
+namespace {
+
+// The table the game starts from, when it is not a fresh one: saves keep it, and going back
+// starts from it again.
+void note_starting_table(RunContext& ctx, const HighScores& table) {
+  for (const std::string& line : high_score_comments(table)) {
+    if (ctx.recorder) ctx.recorder->comment(line);
+    if (ctx.start_comments) ctx.start_comments->push_back(line);
+  }
+}
+
+// The front end's own keeper, used as the player's file is: a run that goes on from a replayed
+// moment starts from the table its run started from, keeps nothing while it replays, and
+// afterwards keeps the table only while the keeper still holds the one the game had, so that
+// nothing kept since is lost.
+class HandedKeeper final : public ScoreKeeper {
+ public:
+  HandedKeeper(RunContext& ctx, std::optional<HighScores> recorded)
+      : ctx_(ctx), recorded_(std::move(recorded)) {}
+
+  void restore(HighScores& table) override {
+    const std::string fresh = format_high_scores(table);
+    if (!ctx_.resumed)
+      ctx_.score_keeper->restore(table);
+    else if (recorded_)
+      table = *recorded_;
+    expected_ = format_high_scores(table);
+    if (expected_ != fresh) note_starting_table(ctx_, table);
+  }
+
+  void keep(const HighScores& table) override {
+    const std::string text = format_high_scores(table);
+    if (lost_ || (ctx_.resumed && !holds_expected())) {
+      lost_ = true;
+      return;
+    }
+    expected_ = text;
+    if (!ctx_.machine.replaying()) ctx_.score_keeper->keep(table);
+  }
+
+ private:
+  // A keeper with nothing kept leaves the table as it is: that counts as holding it.
+  bool holds_expected() const {
+    if (ctx_.machine.replaying()) return true;  // kept already when it was played
+    HighScores now;
+    std::string error;
+    if (!parse_high_scores(expected_, now, error)) return false;
+    ctx_.score_keeper->restore(now);
+    return format_high_scores(now) == expected_;
+  }
+
+  RunContext& ctx_;
+  std::optional<HighScores> recorded_;
+  std::string expected_;
+  bool lost_ = false;
+};
+
+}  // namespace
+
 void game_body(RunContext& ctx) {
   Game g(ctx.machine);
   g.trace = ctx.trace;
@@ -14,6 +73,12 @@ void game_body(RunContext& ctx) {
   // --scores names one.
   std::optional<HighScores> recorded;
   if (ctx.script_comments) recorded = recorded_high_scores(*ctx.script_comments, "game");
+  if (ctx.score_keeper) {
+    HandedKeeper keeper(ctx, std::move(recorded));
+    g.score_keeper = &keeper;
+    game_main(g);
+    return;
+  }
   std::string path = scores_file(ctx.options, user_dirs());
   if (recorded && ctx.options.scores.empty() && !ctx.resumed) path.clear();
   ScoreFile scores(path, "game");
@@ -24,11 +89,7 @@ void game_body(RunContext& ctx) {
     scores.read();
   else if (recorded)
     scores.start_from(*recorded);
-  if (scores.starting_table())
-    for (const std::string& line : high_score_comments(*scores.starting_table())) {
-      if (ctx.recorder) ctx.recorder->comment(line);
-      if (ctx.start_comments) ctx.start_comments->push_back(line);
-    }
+  if (scores.starting_table()) note_starting_table(ctx, *scores.starting_table());
   g.score_keeper = &scores;
   game_main(g);
 }

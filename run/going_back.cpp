@@ -15,7 +15,39 @@ namespace {
 // How often the trace's place is noted: going back replays at most this much trace.
 constexpr std::uint64_t MARK_EVERY_NS = 30'000'000'000;
 
+// The folder: a file for each save.
+class SavesFolder final : public SaveShelf {
+ public:
+  explicit SavesFolder(std::string dir) : dir_(std::move(dir)) {}
+  bool keep(const std::tm& local, const std::string& text, std::string& name,
+            std::string& error) override {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (!ec) return write_save_into(dir_, local, text, name, error);
+    error = dir_ + ": " + ec.message();
+    return false;
+  }
+  bool newest(std::string& name, std::string& text, std::string& error) override {
+    name = newest_save(dir_, &error);
+    if (name.empty()) return error.empty();
+    InputRules rules;
+    rules.what = "save state";
+    rules.limit = MAX_KEY_SCRIPT_BYTES;
+    rules.text = true;
+    if (read_input(name, rules, text, error) == ReadResult::ok) return true;
+    if (error.empty()) error = name + ": " + std::strerror(ENOENT);
+    return false;
+  }
+
+ private:
+  std::string dir_;
+};
+
 }  // namespace
+
+std::unique_ptr<SaveShelf> saves_folder(std::string dir) {
+  return std::make_unique<SavesFolder>(std::move(dir));
+}
 
 GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::string>& comments,
                  std::uint64_t at_ns) {
@@ -110,7 +142,12 @@ SaveState GoingBack::save_of(const Machine& m) const {
 }
 
 void GoingBack::set_player(std::string saves_dir, Tell tell, std::function<bool()> can_rewrite) {
-  saves_dir_ = std::move(saves_dir);
+  set_player(saves_folder(std::move(saves_dir)), std::move(tell), std::move(can_rewrite));
+}
+
+void GoingBack::set_player(std::unique_ptr<SaveShelf> saves, Tell tell,
+                           std::function<bool()> can_rewrite) {
+  saves_ = std::move(saves);
   tell_ = std::move(tell);
   can_rewrite_ = std::move(can_rewrite);
 }
@@ -126,14 +163,9 @@ void GoingBack::save_now(const Machine& m) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::error_code ec;
-  std::filesystem::create_directories(saves_dir_, ec);
-  if (ec) {
-    error = saves_dir_ + ": " + ec.message();
-  } else if (write_save_into(saves_dir_, local, save_state_text(save_of(m)), path, error)) {
+  if (saves_ && saves_->keep(local, save_state_text(save_of(m)), path, error))
     return tell("saved the game as " + path,
                 "Saved " + std::filesystem::path(path).filename().string());
-  }
   tell("cannot save the game: " + error, "Not saved: see the terminal");
 }
 
@@ -158,15 +190,18 @@ void GoingBack::rewind(const Machine& m) {
 void GoingBack::load_newest(const Machine& m) {
   if (!digest_) return tell("", "Saves are the game's: start one first");
   if (!can_go_back()) return;
-  std::string folder_error;
-  const std::string path = newest_save(saves_dir_, &folder_error);
+  std::string path, text, reason;
+  const bool read = saves_ && saves_->newest(path, text, reason);
   // A folder that cannot be read may well hold saves: the player is told why none is seen.
-  if (!folder_error.empty())
-    return tell("cannot look for saves in " + folder_error,
-                "No save to load: " + folder_error.substr(folder_error.rfind(": ") + 2));
+  if (!read && path.empty() && !reason.empty())
+    return tell("cannot look for saves in " + reason,
+                "No save to load: " + reason.substr(reason.rfind(": ") + 2));
   if (path.empty()) return tell("", "No save to load");
-  std::string reason;
-  std::optional<SaveState> save = read_save_state(path, reason);
+  std::optional<SaveState> save;
+  if (read) {
+    save = parse_save_state(text, reason);
+    if (!save) reason = path + ": " + reason;
+  }
   if (!save) return tell("cannot load the newest save: " + reason, "Not loaded: see the terminal");
   const std::uint64_t now = m.now_ns();
   GoBack back;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,24 @@ using Tell = std::function<void(const std::string& line, const std::string& mess
 // Says what went wrong at the end of a run, one line each.
 using Report = std::function<void(const std::string& line)>;
 
+// Where the player's saves are kept (F5, F9): a folder natively, the browser's storage in the
+// web page.
+class SaveShelf {
+ public:
+  virtual ~SaveShelf() = default;
+  // Keeps `text` as a new save made at `local`, never over another; `name` says where it went.
+  // False with why.
+  virtual bool keep(const std::tm& local, const std::string& text, std::string& name,
+                    std::string& error) = 0;
+  // The newest save by its name's time: its name (empty when there is none) and text. False,
+  // with the name, when it cannot be read; false without a name when the shelf itself cannot
+  // be looked into, `error` saying why.
+  virtual bool newest(std::string& name, std::string& text, std::string& error) = 0;
+};
+
+// The saves folder: each save a file named by its time; made when the first save is kept.
+std::unique_ptr<SaveShelf> saves_folder(std::string dir);
+
 // F8 takes back this much emulated time.
 inline constexpr std::uint64_t REWIND_NS = 5'000'000'000;
 
@@ -86,6 +105,7 @@ class GoingBack {
   // Where saves go and how the player is told; `can_rewrite` says whether the outputs can be
   // written again from an earlier point (none goes to a stream).
   void set_player(std::string saves_dir, Tell tell, std::function<bool()> can_rewrite);
+  void set_player(std::unique_ptr<SaveShelf> saves, Tell tell, std::function<bool()> can_rewrite);
   // The player's keys: save now, load the newest save, take back REWIND_NS. The last two throw
   // GoBack, unless they cannot (and say why).
   void save_now(const Machine& m);
@@ -116,7 +136,7 @@ class GoingBack {
   bool marking_ = false;
   std::vector<TraceMark> marks_;
   OutputFile save_file_;  // --save: claimed when the run starts, renamed into place at its end
-  std::string saves_dir_;
+  std::unique_ptr<SaveShelf> saves_;
   Tell tell_;
   std::function<bool()> can_rewrite_;
 };

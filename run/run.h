@@ -14,6 +14,8 @@
 #include "run/options.h"
 #include "run/recording.h"
 
+class ScoreKeeper;
+
 struct RunContext {
   Machine& machine;
   const Options& options;
@@ -27,6 +29,9 @@ struct RunContext {
   // The run goes on in the window from a replayed moment (--load, --continue, F9, F8): it
   // starts from script_comments, and keeps the player's files as a live run does.
   bool resumed = false;
+  // Where the game keeps its high-score table when the front end has a place of its own (the
+  // web page's storage); null: the player's file (--scores), as scores_file() picks it.
+  ScoreKeeper* score_keeper = nullptr;
 };
 
 // A program that hands over to another one throws StartProgram (core/pc/machine.h): the run's

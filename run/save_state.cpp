@@ -77,8 +77,8 @@ std::optional<SaveState> read_save_state(const std::string& path, std::string& e
 namespace {
 
 constexpr const char* SAVE_EXT = ".save";
-// Enough for a burst of saves within one second.
-constexpr int MAX_ATTEMPTS = 1000;
+
+}  // namespace
 
 std::string save_name(const std::tm& local, int attempt) {
   char stamp[32];
@@ -105,8 +105,6 @@ long long save_order(const std::string& name) {
   return stamp * 10000 + n;
 }
 
-}  // namespace
-
 bool write_save_into(const std::string& dir, const std::tm& local, const std::string& text,
                      std::string& path, std::string& error) {
   TempFile temp;
@@ -117,7 +115,7 @@ bool write_save_into(const std::string& dir, const std::tm& local, const std::st
     return false;
   }
   // The name is claimed only if it is free, so no file is ever replaced.
-  for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+  for (int attempt = 1; attempt <= MAX_SAVE_ATTEMPTS; ++attempt) {
     path = dir + "/" + save_name(local, attempt);
     int err = 0;
     if (temp.claim(path, why, &err)) return true;

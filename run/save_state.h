@@ -39,6 +39,13 @@ std::optional<SaveState> parse_save_state(std::string_view text, std::string& er
 // size; `error` names the file and the reason.
 std::optional<SaveState> read_save_state(const std::string& path, std::string& error);
 
+// A save's name from the local time, "YYYYMMDD-HHMMSS.save" ("-N" before the extension for
+// the Nth attempt), and the order of such a name by its time (-1 for any other name).
+std::string save_name(const std::tm& local, int attempt);
+long long save_order(const std::string& name);
+// Enough for a burst of saves within one second.
+inline constexpr int MAX_SAVE_ATTEMPTS = 1000;
+
 // Writes a save into `dir` under a name from the local time, "YYYYMMDD-HHMMSS.save" ("-N"
 // before the extension when taken), atomically and never over another file. On success
 // `path` is the file written.

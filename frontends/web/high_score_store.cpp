@@ -1,34 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "frontends/web/high_score_store.h"
 
-// The native test build compiles this file too; all of it talks to the page.
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-#include <cstdlib>
-#include <string>
+#include "frontends/web/page_storage.h"
 
 namespace {
-
-EM_JS(char*, page_load_scores, (), {
-  const text = CoilPage.loadScores();
-  return text ? allocateUTF8(text) : 0;
-});
-EM_JS(void, page_save_scores, (const char* text), { CoilPage.saveScores(UTF8ToString(text)); });
-
+constexpr const char* SCORES_KEY = "coilrunner-high-scores";
 }  // namespace
 
 void HighScoreStore::restore(HighScores& table) {
-  char* text = page_load_scores();
+  auto text = stored_text(SCORES_KEY);
   if (!text) return;
   HighScores stored;
   std::string error;
   // A damaged or foreign text is left alone: the page plays with a fresh table.
-  if (parse_high_scores(text, stored, error)) table = stored;
-  std::free(text);
+  if (parse_high_scores(*text, stored, error)) table = stored;
 }
 
 void HighScoreStore::keep(const HighScores& table) {
-  page_save_scores(format_high_scores(table).c_str());
+  store_text(SCORES_KEY, format_high_scores(table));
 }
-#endif

@@ -22,12 +22,16 @@ constexpr std::uint64_t MAX_LAG_NS = 250'000'000;
 // Sound is handed to the page this far ahead of the clock.
 constexpr std::uint64_t SOUND_LEAD_NS = 60'000'000;
 constexpr double FRAME_MS = 16;
+// A replay lets the page have control this often (in the browser's time), so that the tab
+// stays alive; it draws nothing meanwhile.
+constexpr double REPLAY_YIELD_MS = 250;
 
 // The page's side lives in web/page.js.
 EM_JS(int, page_take_key, (), { return CoilPage.takeKey(); });
 EM_JS(int, page_hidden, (), { return CoilPage.hidden() ? 1 : 0; });
 EM_JS(void, page_draw, (const void* rgba, int y0, int y1), { CoilPage.draw(rgba, y0, y1); });
 EM_JS(void, page_sound, (const float* samples, int n), { CoilPage.sound(samples, n); });
+EM_JS(void, page_message, (const char* text), { CoilPage.message(UTF8ToString(text)); });
 
 // A key from the page: a Unicode code point, or a SpecialKey for the arrows.
 std::uint8_t page_key_code(int key, bool strict_keys) {
@@ -62,12 +66,66 @@ void WebMachine::restart_pace() {
 
 bool WebMachine::take_keys() {
   bool any = false;
-  for (int key; (key = page_take_key()) >= 0; any = true)
+  for (int key; (key = page_take_key()) >= 0;) {
+    if (key >= int(GoingBackKey::save)) {
+      if (on_going_back && key <= int(GoingBackKey::load)) on_going_back(GoingBackKey(key));
+      continue;
+    }
     push_key(page_key_code(key, strict_keys_));
+    any = true;
+  }
   return any;
 }
 
+void WebMachine::show_message(const std::string& text) { page_message(text.c_str()); }
+
+void WebMachine::replay_started() {
+  if (replaying()) {
+    fast_ = true;
+    yielded_ms_ = emscripten_get_now();
+    set_plays_sound(false);
+    pause_sinks();
+  } else {
+    go_live();  // at the start: the clock has gone back all the same
+  }
+}
+
+void WebMachine::run_fast() {
+  if (now_ >= live_ns()) return go_live();
+  deliver_due();
+  if (emscripten_get_now() - yielded_ms_ > REPLAY_YIELD_MS) {
+    emscripten_sleep(0);
+    yielded_ms_ = emscripten_get_now();
+  }
+  schedule(std::min(now_ + SYNC_NS, live_ns()));
+}
+
+void WebMachine::wait_fast() {
+  // The clock jumps to the next scripted key, or to where play goes on.
+  std::uint64_t target = live_ns();
+  if (auto key = next_key_ns()) target = std::min(target, *key);
+  if (target > now_) charge(target - now_);
+  if (fast_) run_fast();
+  deliver_due();
+}
+
+void WebMachine::go_live() {
+  fast_ = false;
+  flush_sound();
+  hear_from_now();
+  set_plays_sound(true);
+  // What was typed while the replay ran belongs to no moment of the run.
+  while (page_take_key() >= 0) {
+  }
+  restart_pace();
+  shown_palette_ = -1;  // the whole picture again
+  present();
+  schedule(now_ + SYNC_NS);
+}
+
 void WebMachine::on_event() {
+  if (fast_) return run_fast();
+  deliver_due();
   take_keys();
   std::uint64_t allowed = allowed_ns();
   if (now_ + MAX_LAG_NS < allowed) restart_pace();
@@ -81,6 +139,11 @@ void WebMachine::on_event() {
 }
 
 void WebMachine::wait_for_key() {
+  if (fast_) {
+    const std::uint64_t before = keys_pushed();
+    while (fast_ && keys_pushed() == before) wait_fast();
+    if (keys_pushed() != before) return;
+  }
   // Emulated time goes on with real time while the game waits.
   std::uint64_t allowed = allowed_ns();
   if (allowed > now_) charge(allowed - now_);

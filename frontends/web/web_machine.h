@@ -8,9 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/pc/machine.h"
+
+// The player's keys for going back, as the page sends them (beyond every SpecialKey).
+enum class GoingBackKey : int { save = 512, rewind, load };
 
 class WebMachine : public Machine {
  public:
@@ -18,21 +22,32 @@ class WebMachine : public Machine {
 
   // Called whenever the game is suspended, before the page gets control.
   std::function<void()> on_rest;
+  // F5, F8, F9 in play; the handler may throw to go back. Ignored while a replay runs.
+  std::function<void(GoingBackKey)> on_going_back;
+  // A message for the player, on the page's status line.
+  void show_message(const std::string& text);
 
  protected:
   void on_event() override;
   void wait_for_key() override;
   void play_samples(const std::vector<float>& samples) override;
+  void replay_started() override;
 
  private:
   // Emulated time that the browser's clock has reached.
   std::uint64_t allowed_ns() const;
   void restart_pace();
   bool take_keys();
+  // Inside a replay: as fast as it goes, undrawn and unheard, until play goes on.
+  void run_fast();
+  void wait_fast();
+  void go_live();
   // Draws what changed, hands over due sound, and sleeps `ms` in the browser.
   void rest(double ms);
   void present();
 
+  bool fast_ = false;
+  double yielded_ms_ = 0;  // when a replay last let the page have control
   double speed_;
   bool strict_keys_;
   double real_anchor_ms_ = 0;

@@ -7,7 +7,6 @@ var CoilPage = (function () {
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
   const program = params.get('program') === 'game' ? 'game' : 'title';
-  const SCORES_KEY = 'coilrunner-high-scores';
   const RATE = 48000;
 
   // Scripts and reports stay on the page's own site: a link cannot make the page fetch from
@@ -26,41 +25,67 @@ var CoilPage = (function () {
   }
 
   // --- The program's command line ---
+  // A refusal is said on the status line and in the console, and posted to the report
+  // address when there is one to post to, so that a waiting harness hears of it.
+  let reportUrl = null;
+  function refuse(message) {
+    status(message);
+    console.error('coilrunner: ' + message);
+    if (reportUrl)
+      fetch(reportUrl, {method: 'POST', headers: {'Content-Type': 'application/json'},
+                        body: JSON.stringify({error: message})})
+          .then(function () { document.title = 'reported'; });
+  }
+  let refusal = null;
+  function own(name) {
+    try {
+      return ownUrl(name);
+    } catch (e) {
+      refusal = refusal || e.message;
+      return null;
+    }
+  }
+  // The report address first: the other refusals are posted to it.
+  reportUrl = headless ? own('report') : null;
+  if (refusal) refusal += ' (so this refusal is posted nowhere)';
+  const keysUrl = headless ? own('keys') : null;
+  if (params.get('program') !== null && !['game', 'title'].includes(params.get('program')))
+    refusal = refusal || 'program must be game or title: ' + params.get('program');
   const args = [];
   if (headless) args.push('--headless');
   for (const name of ['seed', 'stop-after', 'speed'])
     if (params.get(name) !== null) args.push('--' + name, params.get(name));
   if (params.has('strict-keys')) args.push('--strict-keys');
-  let keysUrl = null, reportUrl = null;
-  try {
-    keysUrl = headless ? ownUrl('keys') : null;
-    reportUrl = headless ? ownUrl('report') : null;
-  } catch (e) {
-    status(e.message);
-    throw e;
-  }
   if (keysUrl) args.push('--keys', '/keys');
   Module.thisProgram = program;
   Module.arguments = args;
   Module.preRun = Module.preRun || [];
-  if (keysUrl)
+  if (refusal) {
+    // The program does not start.
+    Module.preRun.push(function () { addRunDependency('refused'); });
+    refuse(refusal);
+  } else if (keysUrl) {
+    // The script's bytes as they are: the program reads them by its own rules (byte-order
+    // marks, limits, errors), as it reads a file natively.
     Module.preRun.push(function () {
       addRunDependency('keys');
       fetch(keysUrl)
           .then(function (r) {
-            if (!r.ok) throw new Error('key script ' + keysUrl + ': ' + r.status);
-            return r.text();
+            if (!r.ok) throw new Error('key script ' + keysUrl + ': ' + r.status + ' ' + r.statusText);
+            return r.arrayBuffer();
           })
-          .then(function (text) {
-            FS.writeFile('/keys', text);
+          .then(function (bytes) {
+            FS.writeFile('/keys', new Uint8Array(bytes));
             removeRunDependency('keys');
           })
-          .catch(function (e) { CoilPage.fail(e.message); });
+          .catch(function (e) { refuse(e.message); });
     });
+  }
 
   // --- Keys ---
+  // F5 saves, F8 takes back five seconds, F9 loads the newest save (the program's GoingBackKey).
   const SPECIAL = {ArrowUp: 256, ArrowDown: 257, ArrowLeft: 258, ArrowRight: 259, F1: 260,
-                   Escape: 27, Enter: 13, Backspace: 8, Tab: 9};
+                   F5: 512, F8: 513, F9: 514, Escape: 27, Enter: 13, Backspace: 8, Tab: 9};
   const queue = [];
   function keyOf(e) {
     if (e.key in SPECIAL) return SPECIAL[e.key];
@@ -245,17 +270,30 @@ var CoilPage = (function () {
           .then(function () { document.title = 'reported'; })
           .catch(function (e) { status('report failed: ' + e.message); });
     },
-    fail: function (message) {
-      status(message);
-      if (reportUrl)
-        fetch(reportUrl, {method: 'POST', headers: {'Content-Type': 'application/json'},
-                          body: JSON.stringify({error: message})});
+    fail: refuse,
+    // A message for the player (going back), as the window shows it over the picture.
+    message: function (text) { status(text); },
+    // The browser's local storage; refused storage reads as empty and keeps nothing.
+    stored: function (key) {
+      try { return localStorage.getItem(key); } catch (e) { return null; }
     },
-    loadScores: function () {
-      try { return localStorage.getItem(SCORES_KEY); } catch (e) { return null; }
+    store: function (key, text) {
+      try {
+        localStorage.setItem(key, text);
+        return true;
+      } catch (e) {
+        return false;
+      }
     },
-    saveScores: function (text) {
-      try { localStorage.setItem(SCORES_KEY, text); } catch (e) { /* storage refused: play on */ }
+    storedKeys: function (prefix) {
+      const keys = [];
+      try {
+        for (let i = 0; i < localStorage.length; ++i) {
+          const key = localStorage.key(i);
+          if (key.startsWith(prefix) && !key.includes('\n')) keys.push(key.slice(prefix.length));
+        }
+      } catch (e) { /* storage refused: none */ }
+      return keys;
     },
   };
 })();

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The page's going back, played in headless Chromium through the DevTools protocol: F5 saves
+into the browser's storage, F8 takes back five seconds, F9 loads the save, and play goes on
+after each (the status line says so, the picture moves on, the save matches its replay).
+
+Usage: tests/frontends/web/going_back.py URL   (the page's address, as serve.py prints it)
+Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3).
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+class Page:
+    def __init__(self, ws_url):
+        self.ws = websocket.create_connection(ws_url, timeout=30)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({'id': self.next_id, 'method': method, 'params': params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get('id') == self.next_id:
+                if 'error' in msg:
+                    raise RuntimeError(f'{method}: {msg["error"]}')
+                return msg.get('result', {})
+
+    def key(self, name, key_code):
+        common = {'key': name, 'code': name, 'windowsVirtualKeyCode': key_code}
+        self.call('Input.dispatchKeyEvent', type='keyDown', **common)
+        self.call('Input.dispatchKeyEvent', type='keyUp', **common)
+
+    def evaluate(self, expression):
+        return self.call('Runtime.evaluate', expression=expression,
+                         returnByValue=True)['result'].get('value')
+
+    def status(self):
+        return self.evaluate('document.getElementById("status").textContent')
+
+    def picture(self):
+        return self.evaluate('document.getElementById("canvas").toDataURL()')
+
+    def wait_status(self, start, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            text = self.status() or ''
+            if text.startswith(start):
+                return text
+            time.sleep(0.1)
+        sys.exit(f'going back: the status line says "{self.status()}", not "{start}..."')
+
+    def goes_on(self, what):
+        # Play goes on: the picture moves within a few seconds, and nothing says it failed.
+        before = self.picture()
+        for _ in range(50):
+            time.sleep(0.1)
+            if self.picture() != before:
+                return
+        sys.exit(f'going back: the picture stands still after {what}')
+
+
+def main():
+    url = sys.argv[1]
+    tmp = tempfile.mkdtemp(prefix='coil-web-back-')
+    port = free_port()
+    flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', f'--user-data-dir={tmp}/profile',
+             f'--remote-debugging-port={port}']
+    if os.getuid() == 0:
+        flags.append('--no-sandbox')
+    browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        for _ in range(100):
+            try:
+                targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json'))
+                break
+            except OSError:
+                time.sleep(0.1)
+        page = Page(next(t for t in targets if t['type'] == 'page')['webSocketDebuggerUrl'])
+        page.call('Page.enable')
+        # The game at four times the pace, so that a few seconds of play are soon there.
+        page.call('Page.navigate', url=url + '?program=game&seed=7&speed=4')
+        time.sleep(2)
+        page.key('F5', 116)
+        saved = page.wait_status('Saved ')
+        stored = page.evaluate(
+            'Object.keys(localStorage).filter(k => k.startsWith("coilrunner-save/"))')
+        if len(stored) != 1 or 'coilrunner-save/' + saved[len('Saved '):] != stored[0]:
+            sys.exit(f'going back: "{saved}", but the storage holds {stored}')
+        time.sleep(2.5)  # ten seconds of play at the pace
+        page.key('F8', 119)
+        page.wait_status('Back to ')
+        page.goes_on('F8')
+        page.key('F9', 120)
+        page.wait_status('Loaded ')
+        page.goes_on('F9')
+        time.sleep(1)
+        if not page.status().startswith('Loaded '):  # a save that did not match says so
+            sys.exit(f'going back: after F9 the status line says "{page.status()}"')
+        print('web: going-back: F5 saved, F8 and F9 went back, play went on')
+    finally:
+        os.killpg(browser.pid, 9)
+        browser.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
