@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/game/game.h"
+#include "frontends/sdl/window_machine.h"
 #include "run/bodies.h"
 #include "run/score_file.h"
 #include "run/user_dirs.h"
@@ -29,6 +30,17 @@ void game_body(RunContext& ctx) {
       if (ctx.recorder) ctx.recorder->comment(line);
       if (ctx.start_comments) ctx.start_comments->push_back(line);
     }
+  // A lost entry is said on the terminal, noted in the window, and makes the run's status 1.
+  if (auto* window = dynamic_cast<WindowMachine*>(&ctx.machine))
+    scores.on_lost([window](const std::string&) {
+      window->show_message("High score not saved: see the terminal");
+    });
   g.score_keeper = &scores;
-  game_main(g);
+  try {
+    game_main(g);
+  } catch (RunEnded& end) {
+    if (scores.lost() && end.status == 0) end.status = 1;
+    throw;
+  }
+  if (scores.lost()) throw RunEnded{1};
 }
