@@ -291,7 +291,9 @@ struct KeptFile {
 };
 std::vector<KeptFile> kept_files(const Options& o) {
   const UserDirs dirs = user_dirs();
-  std::vector<KeptFile> kept = {{"the high-score table", scores_file(o, dirs)},
+  // The default table stays the player's in a run that keeps another or none.
+  std::vector<KeptFile> kept = {{"the high-score table", o.scores == "none" ? "" : o.scores},
+                                {"the high-score table", high_scores_path(dirs)},
                                 {"the settings file", settings_path(dirs)},
                                 {"the remembered window", window_state_path(dirs)}};
   // The table is written where its links lead; the path as given when they cannot be followed.
