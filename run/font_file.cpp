@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/font_file.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "run/files.h"
 
 namespace {
 
@@ -30,10 +33,17 @@ std::string gz_close_reason(int closed) {
 // most MAX_FONT_BYTES.
 bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
   const std::string cannot = "cannot read font file " + path + ": ";
+  InputRules rules;
+  rules.what = "font file";
+  rules.limit = MAX_FONT_BYTES;
+  // Checked like every input before zlib reads it; the limit holds again after decompression.
+  const int fd = open_input(path, rules, error);
+  if (fd < 0) return false;
   errno = 0;
-  gzFile f = gzopen(path.c_str(), "rb");
+  gzFile f = gzdopen(fd, "rb");
   if (!f) {
     error = cannot + std::strerror(errno ? errno : ENOMEM);
+    ::close(fd);
     return false;
   }
   std::uint8_t buf[4096];
@@ -41,8 +51,7 @@ bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& out, st
   while ((n = gzread(f, buf, sizeof buf)) > 0) {
     if (out.size() + std::size_t(n) > MAX_FONT_BYTES) {
       gzclose(f);
-      error = path + " is larger than " + std::to_string(MAX_FONT_BYTES >> 20) +
-              " MiB: not a console font";
+      error = "font file " + path + " is larger than " + size_text(MAX_FONT_BYTES);
       return false;
     }
     out.insert(out.end(), buf, buf + n);

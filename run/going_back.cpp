@@ -6,12 +6,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "run/files.h"
 #include "run/nettle_sha256.h"
-#include "run/temp_output.h"
 
 namespace {
 
@@ -31,24 +28,11 @@ GoBack run_point(const Machine& m, std::uint16_t seed, const std::vector<std::st
   return p;
 }
 
-GoingBack::~GoingBack() {
-  if (!save_temp_.empty()) std::remove(save_temp_.c_str());
-}
-
 bool GoingBack::read_load(Options& o, KeyScript& script, int& status, std::string& error) {
   if (o.load.empty()) return true;
-  std::ifstream in(o.load, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    status = 2;
-    error = "cannot read save state " + o.load + ": " + std::strerror(errno ? errno : EIO);
-    return false;
-  }
-  load_ = parse_save_state(text.str(), error);
+  load_ = read_save_state(o.load, error);
   if (!load_) {
     status = 2;
-    error = o.load + ": " + error;
     return false;
   }
   if (o.stop_after_ns && *o.stop_after_ns < load_->end_ns) {
@@ -78,11 +62,7 @@ void GoingBack::attach_digest(TraceWriter& trace, bool player_saves) {
 
 bool GoingBack::start(Machine& m, const Options& o, std::string& error) {
   if (!o.save.empty() && digest_) {
-    save_temp_ = temporary_beside(o.save, error);
-    if (save_temp_.empty()) {
-      error = "cannot write " + o.save + ": " + error;
-      return false;
-    }
+    if (!save_file_.open(o.save, error)) return false;
   }
   if (load_ && digest_) {
     check_ = std::make_unique<SaveCheck>(o.load, *load_, *digest_);
@@ -100,17 +80,23 @@ void GoingBack::mark_from(Machine& m, std::uint64_t at_ns) {
   });
 }
 
-void GoingBack::finish(Machine& m, const Options& o, const Report& report) {
+bool GoingBack::check_load(Machine& m, const Report& report) {
   std::string error;
-  if (check_ && !check_->passed(m.now_ns(), error)) report(error);
-  if (!o.save.empty() && digest_) {
-    if (!write_whole_file(save_temp_, save_state_text(save_of(m)), error) ||
-        !move_into_place(save_temp_, o.save, error))
-      report("cannot write " + o.save + ": " + error);
-    std::remove(save_temp_.c_str());
-    save_temp_.clear();
-  }
+  if (!check_ || check_->passed(m.now_ns(), error)) return true;
+  report(error);
+  return false;
 }
+
+void GoingBack::finish(Machine& m, const Options& o, const Report& report) {
+  if (o.save.empty() || !digest_) return;
+  // Written through the file claimed at the start, never opened again by its name.
+  const std::string text = save_state_text(save_of(m));
+  std::string error;
+  save_file_.write(text.data(), text.size());
+  if (!save_file_.finish(error)) report(error);
+}
+
+void GoingBack::discard() { save_file_.discard(); }
 
 SaveState GoingBack::save_of(const Machine& m) const {
   SaveState s;
@@ -174,13 +160,9 @@ void GoingBack::load_newest(const Machine& m) {
   if (!can_go_back()) return;
   const std::string path = newest_save(saves_dir_);
   if (path.empty()) return tell("", "No save to load");
-  std::string text, reason;
-  std::optional<SaveState> save;
-  if (read_small_file(path, text, reason, MAX_KEY_SCRIPT_BYTES) == ReadResult::ok)
-    save = parse_save_state(text, reason);
-  else if (reason.empty())
-    reason = std::strerror(ENOENT);
-  if (!save) return tell("cannot load " + path + ": " + reason, "Not loaded: see the terminal");
+  std::string reason;
+  std::optional<SaveState> save = read_save_state(path, reason);
+  if (!save) return tell("cannot load the newest save: " + reason, "Not loaded: see the terminal");
   const std::uint64_t now = m.now_ns();
   GoBack back;
   back.seed = save->seed;

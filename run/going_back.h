@@ -17,6 +17,7 @@
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
 #include "run/options.h"
+#include "run/output_file.h"
 #include "run/save_state.h"
 
 // Thrown out of a run that goes back (a save loaded, a rewind): the program starts again from
@@ -52,7 +53,6 @@ inline constexpr std::uint64_t REWIND_NS = 5'000'000'000;
 class GoingBack {
  public:
   GoingBack() = default;
-  ~GoingBack();  // a --save never written leaves no file
   GoingBack(const GoingBack&) = delete;
   GoingBack& operator=(const GoingBack&) = delete;
 
@@ -76,8 +76,12 @@ class GoingBack {
   void attach_digest(TraceWriter& trace, bool player_saves);
   // With the machine made: claims --save's file and starts --load's check. False with why.
   bool start(Machine& m, const Options& o, std::string& error);
-  // The run is over: --load checked, --save written.
+  // The run is over: whether it reached --load's save and matched it; `report` says why not.
+  bool check_load(Machine& m, const Report& report);
+  // The run is over and not refused: --save written.
   void finish(Machine& m, const Options& o, const Report& report);
+  // The run is refused: --save leaves its target as it was.
+  void discard();
 
   // Where saves go and how the player is told; `can_rewrite` says whether the outputs can be
   // written again from an earlier point (none goes to a stream).
@@ -111,7 +115,7 @@ class GoingBack {
   TraceWriter* trace_ = nullptr;
   bool marking_ = false;
   std::vector<TraceMark> marks_;
-  std::string save_temp_;  // --save: claimed when the run starts, renamed into place at its end
+  OutputFile save_file_;  // --save: claimed when the run starts, renamed into place at its end
   std::string saves_dir_;
   Tell tell_;
   std::function<bool()> can_rewrite_;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "run/outputs.h"
 
-#include <sys/stat.h>
-
 #include "core/pc/speaker.h"
 #include "frontends/video/video_module.h"
 #include "run/pictures.h"
@@ -11,13 +9,13 @@
 namespace {
 
 // The encoder goes back over what it wrote, so a video goes into a temporary file beside its
-// target, never into a device or a pipe.
+// target, never into a device, a pipe or standard output.
 bool open_video_file(const std::string& path, OutputFile& file, std::string& error) {
-  if (struct stat st; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = "cannot write " + path + ": not a regular file";
-    return false;
-  }
-  return file.open(path, error);
+  if (!file.open(path, error)) return false;
+  if (file.can_restart()) return true;
+  file.discard();
+  error = "cannot write " + path + ": not a regular file";
+  return false;
 }
 
 }  // namespace
@@ -54,6 +52,8 @@ void Outputs::discard() {
   if (trace_) trace_->discard();
   screenshot_.discard();
   dump_.discard();
+  if (video_) video_->abandon();
+  video_file_.discard();
 }
 
 TraceWriter& Outputs::digest_trace() {

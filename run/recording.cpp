@@ -1,45 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "run/recording.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "run/files.h"
 
 std::optional<std::string> read_key_script(const std::string& path, std::string& error) {
-  const std::string name = path == "-" ? "standard input" : path;
-  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read key script " + name + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  InputRules rules;
+  rules.what = "key script";
+  rules.limit = MAX_KEY_SCRIPT_BYTES;
+  rules.standard_input = true;
+  rules.text = true;
   std::string text;
-  char buf[1 << 16];
-  bool ok = true, too_big = false;
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read key script " + name + ": " + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (text.size() + std::size_t(n) > MAX_KEY_SCRIPT_BYTES) {
-      too_big = true;
-      break;
-    }
-    text.append(buf, std::size_t(n));
-  }
-  if (fd != 0) ::close(fd);
-  if (too_big) {
-    error = "key script " + name + " is larger than " + std::to_string(MAX_KEY_SCRIPT_BYTES >> 20) +
-            " MiB";
-    return std::nullopt;
-  }
-  if (!ok) return std::nullopt;
+  if (read_input(path, rules, text, error) != ReadResult::ok) return std::nullopt;
   return text;
 }
 

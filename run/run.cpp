@@ -207,6 +207,13 @@ bool finish_the_outputs(Run& run) {
     run.fail(1, line);
     ok = false;
   };
+  if (!run.back.check_load(*run.machine, report)) {
+    // A save that does not replay to its game refuses the run: nothing is written over what
+    // was there.
+    run.outputs.discard();
+    run.back.discard();
+    return false;
+  }
   run.outputs.finish(*run.machine, report);
   run.back.finish(*run.machine, run.options, report);
   return ok;
@@ -293,6 +300,7 @@ int hand_over(Run& run, const StartProgram& next) {
 int run_program(int argc, char** argv, const ProgramInfo& info,
                 const std::function<void(RunContext&)>& body) {
   Run run(info, argv[0]);
+  ignore_broken_pipes();  // --help into a closed pipe too
   try {
     read_the_options(run, argc, argv);
     find_the_game(run);

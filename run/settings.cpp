@@ -3,16 +3,10 @@
 
 #include <optional>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // The options a settings file may set (those of the window, the sound and the keyboard), by
 // their names without the dashes.
@@ -72,9 +66,12 @@ bool read_options(int argc, const char* const* argv, const ProgramInfo& info,
     return true;
   }
   std::string text;
-  switch (read_small_file(settings_file, text, error)) {
+  InputRules rules;
+  rules.what = "the settings file";
+  rules.text = true;
+  switch (read_input(settings_file, rules, text, error)) {
     case ReadResult::missing: out = given; return true;
-    case ReadResult::failed: error = "cannot read the settings: " + error; return false;
+    case ReadResult::failed: return false;
     case ReadResult::ok: break;
   }
   Options o;

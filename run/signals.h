@@ -4,4 +4,8 @@
 // recording and trace are still written.
 #pragma once
 
+// A reader that goes away (`--trace - | head`) is a write that fails with EPIPE, reported
+// like any other, never a signal that kills the run with its other outputs unfinished.
+void ignore_broken_pipes();
+
 void install_stop_signals();

@@ -6,19 +6,13 @@
 
 #include <cstdlib>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 #include "run/options.h"
 
 namespace {
 
 constexpr const char* APP = "/coilrunner";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // A base directory from the environment, when it is set to an absolute path.
 std::string absolute_var(const EnvLookup& env, const char* name) {

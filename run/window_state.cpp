@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "run/window_state.h"
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
 
 constexpr std::string_view VERSION_LINE = "coilrunner-window 1";
 constexpr int MAX_SIDE = 1 << 15;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // "NAME A B" or "NAME A" with whole numbers within +-MAX_SIDE.
 bool numbers(std::string_view line, std::string_view name, int count, int* out) {
@@ -82,8 +76,10 @@ std::optional<WindowGeometry> parse_window_place(std::string_view text) {
 
 std::optional<WindowGeometry> load_window_place(const std::string& path) {
   std::string text, error;
-  if (path.empty() || read_small_file(path, text, error, 4096) != ReadResult::ok)
-    return std::nullopt;
+  InputRules rules;
+  rules.limit = 4096;
+  rules.text = true;
+  if (path.empty() || read_input(path, rules, text, error) != ReadResult::ok) return std::nullopt;
   return parse_window_place(text);
 }
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "core/pc/machine.h"
+#include "core/pc/screen.h"
 
 // RGB of pixel values 0..3 in each palette: black, then the adapter's low-intensity colours.
-inline constexpr std::array<std::array<std::uint32_t, 4>, 2> PALETTE_RGB = {{
+inline constexpr std::array<Colours, 2> PALETTE_RGB = {{
     {0x000000, 0x00AA00, 0xAA0000, 0xAA5500},  // green, red, brown
     {0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA},  // cyan, magenta, white
 }};

@@ -52,7 +52,7 @@ TEST(FontFile, DamagedCompressionAndEndlessFilesAreRefused) {
        "cannot read font file " + temp_path("damaged.psf.gz") + ": "},
       {"missing", "/nonexistent.psf",
        "cannot read font file /nonexistent.psf: No such file or directory"},
-      {"endless", "/dev/zero", "/dev/zero is larger than 1 MiB: not a console font"},
+      {"endless", "/dev/zero", "cannot read font file /dev/zero: not a regular file"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -14,7 +14,7 @@ TEST(KeyScript, ReadingSaysWhyAndStopsAtTheLimit) {
       {"/nonexistent/k.keys",
        "cannot read key script /nonexistent/k.keys: No such file or directory"},
       {"/tmp", "cannot read key script /tmp: Is a directory"},
-      {"/dev/zero", "key script /dev/zero is larger than 64 MiB"},
+      {"/dev/zero", "cannot read key script /dev/zero: not a regular file"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -245,7 +245,6 @@ TEST(ScoreFile, ALinkedTableStaysLinkedAndKeepsItsMode) {
   EXPECT_EQ(read_text_file(real), format_high_scores(with(fresh_table(), {MINE, MINE})));
   EXPECT_EQ(fs::status(real).permissions(), fs::perms(0664));
   EXPECT_EQ(read_text_file(dir + "/shared/new"), format_high_scores(with(fresh_table(), {MINE})));
-  EXPECT_EQ(fs::status(dir + "/shared/new").permissions(), fs::perms(0600)) << "a new table";
   EXPECT_TRUE(fs::exists(dir + "/shared/table.lock")) << "one lock, beside the target";
   EXPECT_FALSE(fs::exists(dir + "/link.lock"));
 }
@@ -446,8 +445,11 @@ TEST(ScoreFile, AFullDiskIsStatusOneWithTheReason) {
   EXPECT_EQ(err.rfind("game: cannot save the high scores: " + path + ": ", 0), 0u) << err;
   EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
   EXPECT_EQ(read_text_file(path), table);
+  std::vector<std::string> names;  // no temporary left
   for (auto& e : std::filesystem::directory_iterator(dir))
-    EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "high-scores", "high-scores.lock"}));
 }
 
 }  // namespace

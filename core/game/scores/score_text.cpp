@@ -5,18 +5,12 @@
 #include <utility>
 
 #include "core/game/game.h"
+#include "core/pc/text.h"
 
 namespace {
 
 constexpr std::string_view VERSION_LINE = "coilrunner-high-scores 1";
 constexpr std::string_view FAMILY = "coilrunner-high-scores ";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 constexpr std::string_view COMMENT = "high-score ";
 
