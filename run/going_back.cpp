@@ -158,7 +158,12 @@ void GoingBack::rewind(const Machine& m) {
 void GoingBack::load_newest(const Machine& m) {
   if (!digest_) return tell("", "Saves are the game's: start one first");
   if (!can_go_back()) return;
-  const std::string path = newest_save(saves_dir_);
+  std::string folder_error;
+  const std::string path = newest_save(saves_dir_, &folder_error);
+  // A folder that cannot be read may well hold saves: the player is told why none is seen.
+  if (!folder_error.empty())
+    return tell("cannot look for saves in " + folder_error,
+                "No save to load: " + folder_error.substr(folder_error.rfind(": ") + 2));
   if (path.empty()) return tell("", "No save to load");
   std::string reason;
   std::optional<SaveState> save = read_save_state(path, reason);
@@ -205,11 +210,12 @@ void GoingBack::restart(Machine& m, const GoBack& back, TraceWriter* trace) {
     check_ = std::make_unique<SaveCheck>(back.save_path, *back.save, *digest_);
     // A save that does not match is not loaded: the run goes back to where it was.
     std::shared_ptr<const GoBack> before = back.before;
-    check_->watch(m, [before](const std::string& why) {
+    check_->watch(m, [this, before](const std::string& why) {
       if (!before) return;
       GoBack again = *before;
       again.message = "Not loaded: see the terminal";
-      std::fprintf(stderr, "%s\n", why.c_str());
+      // The save's own text (its version) is in `why`: it goes out escaped, as every line.
+      tell(why, "");
       throw again;
     });
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/pc/key_script.h"
+#include "core/pc/text.h"
 #include "frontends/headless/headless_machine.h"
 #include "frontends/sdl/display_watch.h"
 #include "frontends/sdl/window_machine.h"
@@ -91,7 +92,7 @@ struct Run {
   bool finished = false;
 
   int fail(int status, const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\n", me.c_str(), printable(message).c_str());
+    say(me, message);
     return status;
   }
 };
@@ -224,8 +225,8 @@ bool finish_the_outputs(Run& run) {
 void let_the_player_go_back(Run& run, RunContext& ctx) {
   WindowMachine* window = run.window;
   auto tell = [&run, window](const std::string& line, const std::string& message) {
-    if (!line.empty()) std::fprintf(stderr, "%s: %s\n", run.me.c_str(), printable(line).c_str());
-    window->show_message(message);
+    if (!line.empty()) say(run.me, line);
+    if (!message.empty()) window->show_message(message);
   };
   run.back.set_player(saves_path(run.dirs), tell, [&run] { return run.outputs.can_rewrite(); });
   window->set_watch(run.options.watch);
@@ -290,8 +291,7 @@ int hand_over(Run& run, const StartProgram& next) {
   pass_handover(h);
   run.machine.reset();  // close the window before the next program opens its own
   int err = exec_program(next.path, next.args);
-  std::fprintf(stderr, "%s: cannot start %s: %s\n", run.me.c_str(), printable(next.path).c_str(),
-               std::strerror(err));
+  say(run.me, "cannot start " + next.path + ": " + std::strerror(err));
   return err;
 }
 

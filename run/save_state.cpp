@@ -130,17 +130,27 @@ bool write_save_into(const std::string& dir, const std::tm& local, const std::st
   return false;
 }
 
-std::string newest_save(const std::string& dir) {
+std::string newest_save(const std::string& dir, std::string* error) {
+  auto failed = [&](int err) {
+    if (error && err != ENOENT) *error = dir + ": " + std::strerror(err);
+    return std::string();
+  };
   DIR* d = opendir(dir.c_str());
-  if (!d) return {};
+  if (!d) return failed(errno);
   std::string best;
   long long best_order = -1;
+  errno = 0;
   while (dirent* e = readdir(d)) {
     long long order = save_order(e->d_name);
     if (order > best_order) {
       best_order = order;
       best = e->d_name;
     }
+    errno = 0;
+  }
+  if (const int err = errno) {
+    closedir(d);
+    return failed(err);
   }
   closedir(d);
   return best.empty() ? best : dir + "/" + best;

@@ -45,8 +45,10 @@ std::optional<SaveState> read_save_state(const std::string& path, std::string& e
 bool write_save_into(const std::string& dir, const std::tm& local, const std::string& text,
                      std::string& path, std::string& error);
 
-// The newest save in `dir` by its name's time, empty if there is none.
-std::string newest_save(const std::string& dir);
+// The newest save in `dir` by its name's time, empty if there is none. A folder that is there
+// but cannot be read sets `error` (when given) to the folder and the system's reason; a folder
+// not there yet holds no save and is no error.
+std::string newest_save(const std::string& dir, std::string* error = nullptr);
 
 // --load: when the replay reaches the save's end time, the trace so far must have the save's
 // digest; otherwise the run stops there.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "run/score_file.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "core/pc/text.h"
@@ -53,10 +52,8 @@ bool ScoreFile::read() {
       break;
   }
   usable_ = false;
-  std::fprintf(stderr,
-               "%s: cannot use the high scores in %s; playing with a fresh table, the file is "
-               "left as it is\n",
-               program_.c_str(), printable(error).c_str());
+  say(program_, "cannot use the high scores in " + error +
+                    "; playing with a fresh table, the file is left as it is");
   return false;
 }
 
@@ -112,7 +109,7 @@ bool ScoreFile::merge(const std::vector<HighScoreEntry>& added) {
 
 bool ScoreFile::fail(const std::string& line) {
   if (!lost_) {
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), printable(line).c_str());
+    say(program_, line);
     if (tell_) tell_(line);
   }
   lost_ = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/pc/speaker.h"
+#include "core/pc/text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool AudioOut::open() {
   if (device_) return true;
   if (!alsa_) alsa_ = quiet_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "%s: no sound: %s\n", program_.c_str(), SDL_GetError());
+    say(program_, std::string("no sound: ") + SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -70,7 +71,7 @@ bool AudioOut::open() {
   // No changes allowed: SDL converts to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
-    std::fprintf(stderr, "%s: no sound: %s\n", program_.c_str(), SDL_GetError());
+    say(program_, std::string("no sound: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/pc/text.h"
+
 namespace {
 
 constexpr std::uint32_t INK = 0xF0F0F0;
@@ -22,7 +24,8 @@ std::uint32_t blend(std::uint32_t under, std::uint32_t over, double a) {
 }  // namespace
 
 void Overlay::show(std::string text, Clock::time_point now) {
-  text_ = std::move(text);
+  // The font has letters for printable ASCII only; a file's name may hold any byte.
+  text_ = printable_ascii(text);
   since_ = now;
   showing_ = true;
 }

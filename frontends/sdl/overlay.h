@@ -22,7 +22,8 @@ class Overlay {
   static constexpr Clock::duration SHOWN = std::chrono::milliseconds(1500);
   static constexpr Clock::duration FADE = std::chrono::milliseconds(500);
 
-  // Shows `text` from `now` on, in place of any message before.
+  // Shows `text` from `now` on, in place of any message before; bytes the font has no letter
+  // for are shown as \xNN.
   void show(std::string text, Clock::time_point now);
 
   // Whether the next present must draw the message's area: while it shows, and once more after

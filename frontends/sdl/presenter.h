@@ -30,6 +30,9 @@ class Presenter {
   // in the window; false when the window has no surface to draw into.
   bool present(const ScreenMemory& screen, int palette, Overlay* overlay = nullptr,
                const Font* font = nullptr, Overlay::Clock::time_point now = {});
+  // The screen memory and palette the window shows now.
+  const ScreenMemory& shown_screen() const { return shown_; }
+  int shown_palette() const { return shown_palette_; }
   // The window's pixels as last presented, 0xRRGGBB row by row, with their size.
   std::vector<std::uint32_t> shown_pixels(int& w, int& h) const;
   // Whether the pixels go to the X server in shared memory, past SDL's surface.

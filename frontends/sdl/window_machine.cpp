@@ -13,6 +13,7 @@
 
 #include "core/pc/scaling.h"
 #include "core/pc/stop.h"
+#include "core/pc/text.h"
 #include "frontends/sdl/audio_out.h"
 #include "frontends/sdl/display_watch.h"
 #include "frontends/sdl/events.h"
@@ -36,6 +37,11 @@ constexpr HostDuration AUDIO_WAKE = milliseconds(16);
 constexpr HostDuration MAX_DROP = milliseconds(100);
 // While a replay runs ahead, sound for --wav and the video is handed on this often (emulated).
 constexpr std::uint64_t REPLAY_FLUSH_NS = 20'000'000;
+// ... the window's events are looked at this often (host time), so that it can be closed ...
+constexpr HostDuration REPLAY_LOOK = milliseconds(50);
+// ... and how far it has got is shown this often, from this long after its start on (a short
+// replay shows nothing).
+constexpr HostDuration REPLAY_SHOW = milliseconds(250);
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -111,6 +117,7 @@ struct WindowMachine::Impl {
   }
 
   void handle_events();
+  void handle_events_in_replay();
   void command(WindowKey key);
   void toggle_fullscreen();
   void take_screenshot();
@@ -142,6 +149,8 @@ struct WindowMachine::Impl {
   void start_fast();
   void run_fast();
   void wait_fast();
+  void look_in_replay(HostTime t);
+  void show_progress(HostTime t);
   void go_live();
 
   // Declared first, so that it goes last: SDL ends once no part of it is in use.
@@ -182,6 +191,14 @@ struct WindowMachine::Impl {
   bool watch = false;
   bool fast = false;
   std::uint64_t next_flush = 0;
+  // The replay's start, and when the host next looks at the window and shows the progress.
+  std::uint64_t replay_from = 0;
+  HostTime next_look{}, next_progress{};
+  int progress_shown = -1;  // the percentage on the screen, -1 before any
+  // The picture the window showed as the replay began: it stays while the replay runs.
+  ScreenMemory held_screen{};
+  int held_palette = 0;
+  std::string after_replay;  // a message given during the replay, shown again at its end
 };
 
 WindowMachine::Impl::~Impl() {
@@ -296,10 +313,10 @@ void WindowMachine::Impl::take_screenshot() {
   if (make_screenshot_folder(screenshot_folder, error) &&
       save_screenshot(screenshot_folder, local, m.screen(), m.palette(), aspect, write_picture,
                       path, error)) {
-    std::fprintf(stderr, "%s: screenshot saved as %s\n", program.c_str(), path.c_str());
+    say(program, "screenshot saved as " + path);
     show_message(screenshot_message(path));
   } else {
-    std::fprintf(stderr, "%s: cannot save a screenshot: %s\n", program.c_str(), error.c_str());
+    say(program, "cannot save a screenshot: " + error);
     show_message(screenshot_failed_message());
   }
   pacer.skip(pacer.clock().now() - start);
@@ -437,6 +454,14 @@ void WindowMachine::Impl::start_fast() {
   m.pause_sinks();
   update_audio();
   next_flush = m.now_ + REPLAY_FLUSH_NS;
+  replay_from = m.now_;
+  const HostTime now = pacer.clock().now();
+  next_look = now + REPLAY_LOOK;
+  next_progress = now + REPLAY_SHOW;
+  progress_shown = -1;
+  held_screen = presenter->shown_screen();
+  held_palette = presenter->shown_palette();
+  after_replay.clear();
 }
 
 // An event inside the replay: the sound of --wav and the video goes on, and where the replay
@@ -450,6 +475,9 @@ void WindowMachine::Impl::run_fast() {
     m.flush_sound();
     check_stop_signal();
     next_flush = m.now_ + REPLAY_FLUSH_NS;
+    // Only when the window is looked at depends on the host's time, never what the run sees.
+    const HostTime t = pacer.clock().now();
+    if (t >= next_look) look_in_replay(t);
   }
   m.schedule(std::min(next_flush, m.live_ns()));
 }
@@ -466,6 +494,51 @@ void WindowMachine::Impl::wait_fast() {
   m.check_stop();
 }
 
+// A few times a second in a replay: the window's events (a close ends the run as in play),
+// and how far the replay has got, over the picture it began with.
+void WindowMachine::Impl::look_in_replay(HostTime t) {
+  next_look = t + REPLAY_LOOK;
+  handle_events_in_replay();
+  if (t >= next_progress) show_progress(t);
+}
+
+void WindowMachine::Impl::show_progress(HostTime t) {
+  next_progress = t + REPLAY_SHOW;
+  const std::uint64_t span = m.live_ns() - replay_from;
+  const int percent = std::clamp(int(double(m.now_ - replay_from) / double(span) * 100.0), 0, 99);
+  // Shown afresh even when the figure stays, so that it never fades while the replay runs.
+  progress_shown = percent;
+  overlay.show("Replaying: " + std::to_string(percent) + " %", t);
+  if (activity.redraw) presenter->invalidate();
+  activity.redraw = false;
+  // The surface is handed over as it is, without waiting for the display.
+  presenter->present(held_screen, held_palette, &overlay, &m.font(), t);
+}
+
+void WindowMachine::Impl::handle_events_in_replay() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      // Typed while the replay ran, they belong to no moment of the run: the window's keys too,
+      // whose saves and loads would fall at a moment the host's speed chose.
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+      case SDL_TEXTEDITING: continue;
+      default: break;
+    }
+    // The controllers keep track of their sticks and of being plugged in; their presses go.
+    if (gamepads.handle(e, strict_keys, pad_codes)) {
+      pad_codes.clear();
+      continue;
+    }
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      follow_window(memory, window);
+    handle_event(e, strict_keys, activity, handlers);
+  }
+}
+
 void WindowMachine::Impl::go_live() {
   fast = false;
   m.flush_sound();
@@ -478,6 +551,9 @@ void WindowMachine::Impl::go_live() {
   SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
   const HostTime now = pacer.clock().now();
   pacer.anchor(now, m.now_);
+  if (progress_shown >= 0 && !after_replay.empty()) overlay.show(after_replay, now);
+  progress_shown = -1;
+  after_replay.clear();
   activity.redraw = true;
   draw();
   next_frame = now + frame;
@@ -562,7 +638,10 @@ void WindowMachine::replay_started() {
     impl_->go_live();  // at the start, or at the pace: the clock has gone back all the same
 }
 
-void WindowMachine::show_message(const std::string& text) { impl_->show_message(text); }
+void WindowMachine::show_message(const std::string& text) {
+  if (impl_->fast) impl_->after_replay = text;  // the progress takes its place for a while
+  impl_->show_message(text);
+}
 
 void WindowMachine::set_replay_keys(std::function<void(WindowKey)> handler) {
   impl_->replay_keys = std::move(handler);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/pc/text.h"
+
 std::vector<PixelRect> display_areas() {
   std::vector<PixelRect> areas;
   const int n = SDL_GetNumVideoDisplays();
@@ -52,6 +54,5 @@ void save_window_memory(RememberedWindow& memory, SDL_Window* window, const std:
   follow_window(memory, window);
   const auto save = std::exchange(memory.save, nullptr);
   std::string error;
-  if (!save(memory.geometry, error))
-    std::fprintf(stderr, "%s: cannot remember the window: %s\n", program.c_str(), error.c_str());
+  if (!save(memory.geometry, error)) say(program, "cannot remember the window: " + error);
 }

@@ -15,6 +15,7 @@
 #include "core/game/game.h"
 #include "core/pc/font.h"
 #include "core/pc/key_script.h"
+#include "core/pc/text.h"
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
 #include "core/title/title.h"
@@ -50,7 +51,7 @@ std::optional<Font> packed_font(std::string& error) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "coilrunner: %s\n", message.c_str());
+  say("coilrunner", message);
   page_fail(message.c_str());
   return 2;
 }

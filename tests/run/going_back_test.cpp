@@ -7,12 +7,16 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +43,8 @@ using Screen = std::array<std::uint8_t, SCREEN_BYTES>;
 // moment and its screen are noted.
 struct GoingBack {
   std::vector<std::pair<std::uint64_t, SDL_Keycode>> press;
-  std::function<void()> at_8s;  // on the run as it first starts
+  std::function<void()> at_8s;           // on the run as it first starts
+  std::function<void(Machine&)> at_12s;  // likewise
   // Pressed that long after play first goes on from a replayed moment.
   std::vector<std::pair<std::uint64_t, SDL_Keycode>> press_after;
   std::vector<std::uint64_t> live_at;
@@ -61,6 +66,11 @@ struct GoingBack {
         if (at_8s)
           m.add_clock_hook(8 * S, [this](std::uint64_t) {
             at_8s();
+            return Machine::NEVER;
+          });
+        if (at_12s)
+          m.add_clock_hook(12 * S, [this, &m](std::uint64_t) {
+            at_12s(m);
             return Machine::NEVER;
           });
       } else {
@@ -263,6 +273,72 @@ TEST_F(WindowTest, F9RefusesASaveThatDoesNotMatchAndPlayGoesOnWhereItWas) {
       run_program_file(GAME, "--headless --keys " + cut + " --stop-after 15 --trace " + cut_trace),
       0);
   EXPECT_EQ(read_text_file(trace), read_text_file(cut_trace));
+}
+
+TEST_F(WindowTest, F9ShowsASavesTextOnTheTerminalWithItsControlBytesEscaped) {
+  const std::string dir = saves_path(user_dirs());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // Another version's save, shared: its version and a comment try to speak to the terminal.
+  write_text_file(dir + "/20260101-000000.save",
+                  "# seed 7\n# end 3.000000000\n# version 9\x1b]0;owned\x07\x1b[2J\n# \x1b[31mred\n"
+                  "# trace-sha256 " +
+                      std::string(64, '0') + "\n");
+  GoingBack run;
+  run.press = {{10 * S, SDLK_F9}};
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(run.run({"--speed", "50", "--scale", "1", "--keys", PLAYED, "--stop-after", "12"}), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("made by Coilrunner 9\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+}
+
+TEST_F(WindowTest, F9SaysWhyASavesFolderThatCannotBeReadShowsNoSave) {
+  const std::string dir = saves_path(user_dirs());
+  struct Case {
+    const char* name;
+    std::function<bool()> make;  // false: cannot be made here
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no permission",
+       [&] {
+         std::filesystem::create_directories(dir);
+         ::chmod(dir.c_str(), 0);
+         return ::access(dir.c_str(), R_OK) != 0;  // root reads it all the same
+       },
+       "Permission denied"},
+      {"a file in its place",
+       [&] {
+         write_text_file(dir, "not a folder\n");
+         return true;
+       },
+       "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    if (!c.make()) {
+      std::cout << "skipped, as root modes are not enforced: " << c.name << "\n";
+      ::chmod(dir.c_str(), 0700);
+      continue;
+    }
+    GoingBack run;
+    run.press = {{10 * S, SDLK_F9}};
+    std::string shown;
+    run.at_12s = [&](Machine& m) { shown = dynamic_cast<WindowMachine&>(m).message(); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run({"--speed", "50", "--scale", "1", "--keys", PLAYED, "--stop-after", "13"}),
+              0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::chmod(dir.c_str(), 0700);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(err.find("cannot look for saves in " + dir + ": " + c.reason), std::string::npos)
+        << err;
+    EXPECT_EQ(shown, std::string("No save to load: ") + c.reason);
+    EXPECT_TRUE(run.live_at.empty());
+  }
 }
 
 TEST_F(WindowTest, ContinueReplaysARecordingAndHandsTheKeyboardOverWhereItEnds) {

@@ -123,10 +123,8 @@ std::optional<HighScores> recorded_high_scores(const std::vector<std::string>& c
   HighScores table;
   std::string error;
   if (parse_high_scores(text, table, error)) return table;
-  std::fprintf(stderr,
-               "%s: the key script's high-score table is damaged; the replay starts from a fresh "
-               "table\n",
-               program.c_str());
+  say(program,
+      "the key script's high-score table is damaged; the replay starts from a fresh table");
   return std::nullopt;
 }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
+// Text shown to the player (on the terminal through say(), over the picture in the font's
+// letters only), and the lines of the files the programs read.
 #include "core/pc/text.h"
 
-namespace {
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 TEST(Trim, TakesBlanksFromBothEndsAndADosLineEnd) {
   struct Case {
@@ -18,5 +21,20 @@ TEST(Trim, TakesBlanksFromBothEndsAndADosLineEnd) {
   };
   for (const Case& c : cases) EXPECT_EQ(trim(c.in), c.out) << '"' << c.in << '"';
 }
+TEST(Text, TheWindowsFontShowsOnlyPrintableAscii) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Saved 20261222-091821.save", "Saved 20261222-091821.save"},
+      {"a\x1b[31mb\nc", "a\\x1B[31mb\\x0Ac"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"caf\xC3\xA9", "caf\\xC3\\xA9"},  // no letters for it: escaped, UTF-8 or not
+      {"\x7F\xFF", "\\x7F\\xFF"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(printable_ascii(in), out) << in;
+}
 
-}  // namespace
+TEST(Text, SayEscapesTheProgramAndTheLineAndEndsTheLine) {
+  testing::internal::CaptureStderr();
+  say("ga\x1bme", "cannot read /tmp/a\x1b]0;x\x07\nb: No such file or directory");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ga\\x1Bme: cannot read /tmp/a\\x1B]0;x\\x07\\x0Ab: No such file or directory\n");
+}
