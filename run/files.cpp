@@ -2,6 +2,7 @@
 #include "run/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,85 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
   std::string why;
   bool ok = temp.create_beside(path, why) && temp.write(text.data(), text.size(), why) &&
             temp.replace(path, why);
+  if (!ok) error = path + ": " + why;
+  return ok;
+}
+
+bool follow_links(const std::string& path, std::string& target, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
+  // The kernel's own limit on links followed in one lookup.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (!fs::is_symlink(st)) {
+      target = p.string();
+      return true;
+    }
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) {
+      error = path + ": " + ec.message();
+      return false;
+    }
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  error = path + ": " + std::strerror(ELOOP);
+  return false;
+}
+
+namespace {
+
+std::string why(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+}  // namespace
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);  // closing the descriptor lets the lock go
+}
+
+bool FileLock::take(const std::string& path, int wait_ms, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+  // Never through a link, never a FIFO's open that waits; readable is enough for flock.
+  const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  fd_ = open(path.c_str(), O_RDWR | flags, 0666);
+  if (fd_ < 0 && errno == EACCES) fd_ = open(path.c_str(), O_RDONLY | flags, 0666);
+  if (fd_ < 0) {
+    error = why(path);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file";
+    return false;
+  }
+  constexpr int STEP_MS = 10;
+  for (int waited = 0;; waited += STEP_MS) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (waited >= wait_ms) {
+      error = path + ": still locked by another run after " + std::to_string(wait_ms / 1000) + " s";
+      return false;
+    }
+    usleep(STEP_MS * 1000);
+  }
+  error = why(path);
+  return false;
+}
+
+bool replace_kept_file(const std::string& path, const std::string& text, std::string& error) {
+  struct stat old {};
+  if (stat(path.c_str(), &old) != 0) return write_file_atomically(path, text, error);
+  // The temporary has the table's mode; its group too, before the name points at it, so that
+  // no reader of a table shared by a group ever finds it closed.
+  TempFile temp;
+  std::string why;
+  bool ok = temp.create_beside(path, why);
+  if (ok && fchown(temp.fd(), uid_t(-1), old.st_gid) != 0) {
+    // Not one of the group's members: the user's own group, as for any new file.
+  }
+  ok = ok && temp.write(text.data(), text.size(), why) && temp.replace(path, why);
   if (!ok) error = path + ": " + why;
   return ok;
 }

@@ -90,6 +90,16 @@ void game_body(RunContext& ctx) {
   else if (recorded)
     scores.start_from(*recorded);
   if (scores.starting_table()) note_starting_table(ctx, *scores.starting_table());
+  // A lost entry is said on the terminal, noted to the player, and makes the run's status 1.
+  if (ctx.note)
+    scores.on_lost(
+        [&ctx](const std::string&) { ctx.note("High score not saved: see the terminal"); });
   g.score_keeper = &scores;
-  game_main(g);
+  try {
+    game_main(g);
+  } catch (RunEnded& end) {
+    if (scores.lost() && end.status == 0) end.status = 1;
+    throw;
+  }
+  if (scores.lost()) throw RunEnded{1};
 }

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "run/files.h"
 #include "run/output_file.h"
+#include "run/user_dirs.h"
 
 #include "frontends/video/video_formats.h"
 
@@ -281,7 +284,27 @@ bool key_script_readable(const Options& o, std::string& error) {
   return false;
 }
 
-// No two outputs may name the same file.
+// The files the player keeps between runs, which no output may write over.
+struct KeptFile {
+  const char* what;
+  std::string path;
+};
+std::vector<KeptFile> kept_files(const Options& o) {
+  const UserDirs dirs = user_dirs();
+  // The default table stays the player's in a run that keeps another or none.
+  std::vector<KeptFile> kept = {{"the high-score table", o.scores == "none" ? "" : o.scores},
+                                {"the high-score table", high_scores_path(dirs)},
+                                {"the settings file", settings_path(dirs)},
+                                {"the remembered window", window_state_path(dirs)}};
+  // The table is written where its links lead; the path as given when they cannot be followed.
+  for (KeptFile& k : kept) {
+    std::string target, ignored;
+    if (!k.path.empty() && follow_links(k.path, target, ignored)) k.path = target;
+  }
+  return kept;
+}
+
+// No two outputs may name the same file, nor an output a kept file.
 bool outputs_apart(const Options& o, std::string& error) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--record", &o.record}, {"--screenshot", &o.screenshot}, {"--dump-screen", &o.dump_screen},
@@ -294,6 +317,13 @@ bool outputs_apart(const Options& o, std::string& error) {
       if (x.empty() || y.empty() || !same_output(x, y)) continue;
       error = std::string(outputs[a].first) + " and " + outputs[b].first + " name the same file '" +
               y + "'";
+      return false;
+    }
+  }
+  for (const KeptFile& k : kept_files(o)) {
+    for (const auto& [option, path] : outputs) {
+      if (k.path.empty() || path->empty() || !same_output(*path, k.path)) continue;
+      error = std::string(option) + " '" + *path + "' would write over " + k.what;
       return false;
     }
   }

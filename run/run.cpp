@@ -322,7 +322,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
   RunContext ctx{*run.machine, run.options,          run.outputs.trace(),
                  argv[0],      &run.script.comments, run.outputs.recorder()};
   ctx.start_comments = &run.back.start_comments;
-  if (run.window) let_the_player_go_back(run, ctx);
+  if (run.window) {
+    ctx.note = [window = run.window](const std::string& message) { window->show_message(message); };
+    let_the_player_go_back(run, ctx);
+  }
   Ending end = run_body(run, ctx, body);
   const bool ok = finish_the_outputs(run);
   set_display_lost_finish({});

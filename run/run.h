@@ -32,6 +32,9 @@ struct RunContext {
   // Where the game keeps its high-score table when the front end has a place of its own (the
   // web page's storage); null: the player's file (--scores), as scores_file() picks it.
   ScoreKeeper* score_keeper = nullptr;
+  // Shows the player a short message where the front end can (the window's overlay); empty
+  // where nothing would see it.
+  std::function<void(const std::string&)> note = {};
 };
 
 // A program that hands over to another one throws StartProgram (core/pc/machine.h): the run's

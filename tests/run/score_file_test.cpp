@@ -2,7 +2,14 @@
 // The high-score table kept in a file between runs.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,28 +107,146 @@ TEST(ScoreFile, OnlyAWholeTableOfOursIsTaken) {
   EXPECT_TRUE(parse_high_scores(head + "# mine\r\n\n" + fresh_lines(12), t, error)) << error;
 }
 
-TEST(ScoreFile, AMissingFileIsAFreshTableAndEachSaveReplacesItWhole) {
+HighScores fresh_table() {
+  HighScores t;
+  for (HighScoreEntry& e : t.high_scores) e.hs_initials = {'-', '-', '-', 0};
+  return t;
+}
+
+HighScores with(HighScores t, const std::vector<HighScoreEntry>& entries) {
+  for (const HighScoreEntry& e : entries) add_high_score(t, e);
+  return t;
+}
+
+const HighScoreEntry OLD = entry(900, 2, {'O', 'L', 'D', 0});
+const HighScoreEntry MINE = entry(500, 1, {'M', 'I', 'N', 0});
+const HighScoreEntry OTHER = entry(500, 3, {'O', 'T', 'H', 0});
+const HighScoreEntry LOW = entry(100, 1, {'L', 'O', 'W', 0});
+
+TEST(ScoreFile, AMissingFileIsAFreshTableAndEachEntryIsSaved) {
   const std::string dir = temp_path("scores-missing");
   const std::string path = dir + "/sub/high-scores";
   ScoreFile f(path, "game");
   EXPECT_TRUE(f.read());
-  HighScores t = odd_table();
+  HighScores t = fresh_table();
   f.restore(t);
-  EXPECT_TRUE(same(t, odd_table())) << "nothing read, nothing restored";
+  EXPECT_TRUE(same(t, fresh_table())) << "nothing read, nothing restored";
+  t = with(t, {MINE});
   ASSERT_TRUE(f.write(t));  // the folders are made
-  t.high_scores[0].hs_initials = {'Z', 0, 0, 0};
+  t = with(t, {OLD});
   ASSERT_TRUE(f.write(t));
   EXPECT_EQ(read_text_file(path), format_high_scores(t));
-  // No temporary file is left beside it.
-  int files = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir + "/sub")) ++files;
-  EXPECT_EQ(files, 1);
+  // Beside it only the lock, no temporary file.
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir + "/sub"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"high-scores", "high-scores.lock"}));
 
   ScoreFile again(path, "game");
   EXPECT_TRUE(again.read());
   HighScores back;
   again.restore(back);
   EXPECT_TRUE(same(back, t));
+}
+
+// Another game on the same file (a second window, a headless run) may have saved its entries
+// since this one read the table: each new entry goes into the table as the file holds it then.
+TEST(ScoreFile, EachEntryIsMergedIntoTheTableAsTheFileHoldsItNow) {
+  const std::string path = temp_path("scores-merged");
+  const HighScores base = with(fresh_table(), {OLD});
+  HighScores better;
+  for (HighScoreEntry& e : better.high_scores) e = entry(1000, 1, {'T', 'O', 'P', 0});
+  struct Case {
+    const char* what;
+    std::optional<HighScores> meanwhile;  // none: the file is gone
+    HighScores saved;
+  };
+  const Case cases[] = {
+      {"nobody else wrote", base, with(base, {MINE})},
+      {"an equal score saved first stays above", with(base, {OTHER}), with(base, {OTHER, MINE})},
+      {"a lower score saved first goes below", with(base, {LOW}), with(base, {LOW, MINE})},
+      {"the file removed: a fresh table", std::nullopt, with(fresh_table(), {MINE})},
+      {"twelve better scores: no place left", better, better},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text_file(path, format_high_scores(base));
+    ScoreFile f(path, "game");
+    ASSERT_TRUE(f.read());
+    HighScores game = fresh_table();
+    f.restore(game);
+    EXPECT_TRUE(same(game, base));
+    if (c.meanwhile)
+      write_text_file(path, format_high_scores(*c.meanwhile));
+    else
+      std::filesystem::remove(path);
+    EXPECT_TRUE(f.write(with(game, {MINE})));
+    EXPECT_EQ(read_text_file(path), format_high_scores(c.saved));
+    EXPECT_FALSE(f.lost());
+  }
+}
+
+// Something else put in the table's place while a game runs is never written over.
+TEST(ScoreFile, ATableChangedIntoSomethingElseIsLeftAloneAndThePlayerTold) {
+  const std::string path = temp_path("scores-changed");
+  const std::string head2 = "coilrunner-high-scores 2\n" + fresh_lines(12);
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {{"my shopping list\n", "not a Coilrunner high-score file"},
+                        {head2, "written by another version of Coilrunner"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_text_file(path, format_high_scores(fresh_table()));
+    ScoreFile f(path, "game");
+    ASSERT_TRUE(f.read());
+    std::vector<std::string> told;
+    f.on_lost([&](const std::string& line) { told.push_back(line); });
+    HighScores game = fresh_table();
+    f.restore(game);
+    write_text_file(path, c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(f.write(with(game, {MINE})));
+    EXPECT_FALSE(f.write(with(game, {MINE, OLD})));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "the high scores of this game are not saved: " + path +
+                             " is no longer a high-score table of this version (" + c.reason +
+                             "); it is left as it is";
+    EXPECT_EQ(err, "game: " + line + "\n") << "said once";
+    EXPECT_EQ(told, std::vector<std::string>{line});
+    EXPECT_TRUE(f.lost());
+    EXPECT_EQ(read_text_file(path), c.text);
+  }
+}
+
+// A table shared through a link, or with its group, stays shared: the link's target gets the
+// entry, the links stay links, and the mode stays what the player set.
+TEST(ScoreFile, ALinkedTableStaysLinkedAndKeepsItsMode) {
+  namespace fs = std::filesystem;
+  const std::string dir = temp_path("scores-linked");
+  fs::create_directories(dir + "/shared");
+  const std::string real = dir + "/shared/table";
+  write_text_file(real, format_high_scores(fresh_table()));
+  ASSERT_EQ(chmod(real.c_str(), 0664), 0);
+  fs::create_symlink("shared/table", dir + "/link");
+  fs::create_symlink(dir + "/link", dir + "/chain");
+  fs::create_symlink("shared/new", dir + "/dangling");
+  for (const char* name : {"link", "chain", "dangling"}) {
+    SCOPED_TRACE(name);
+    ScoreFile f(dir + "/" + name, "game");
+    ASSERT_TRUE(f.read());
+    HighScores game = fresh_table();
+    f.restore(game);
+    ASSERT_TRUE(f.write(with(game, {MINE})));
+    EXPECT_TRUE(fs::is_symlink(dir + "/" + name));
+  }
+  EXPECT_EQ(read_text_file(real), format_high_scores(with(fresh_table(), {MINE, MINE})));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0664));
+  EXPECT_EQ(read_text_file(dir + "/shared/new"), format_high_scores(with(fresh_table(), {MINE})));
+  EXPECT_TRUE(fs::exists(dir + "/shared/table.lock")) << "one lock, beside the target";
+  EXPECT_FALSE(fs::exists(dir + "/link.lock"));
 }
 
 TEST(ScoreFile, ADamagedFileIsNeverWrittenOver) {
@@ -144,17 +269,24 @@ TEST(ScoreFile, ADamagedFileIsNeverWrittenOver) {
 const std::string GAME = COIL_GAME_EXE;
 
 // Seed 1 without keys ends in game over with 500 points at about 38 s; the initials come
-// after the entry's pause. Returns the screen at the end, with the table on it.
-std::vector<std::uint8_t> hero_run(const std::string& name, const std::string& initials,
-                                   const std::string& scores_option, std::string* err) {
-  std::string keys = temp_path(name + ".keys"), dump = temp_path(name + ".screen");
+// after the entry's pause.
+std::string hero_keys(const std::string& name, const std::string& initials) {
+  const std::string keys = temp_path(name + ".keys");
   write_text_file(keys, "40 " + initials.substr(0, 1) + "\n40.5 " + initials.substr(1, 1) +
                             "\n41 " + initials.substr(2, 1) + "\n");
-  int status = run_program_file(GAME,
-                                "--headless --seed 1 --stop-after 45 --keys " + keys +
-                                    " --dump-screen " + dump + " " + scores_option,
-                                err);
-  EXPECT_EQ(status, 0) << *err;
+  return keys;
+}
+const std::string HERO_RUN = "--headless --seed 1 --stop-after 45 --keys ";
+
+// Such a game; returns the screen at the end, with the table on it.
+std::vector<std::uint8_t> hero_run(const std::string& name, const std::string& initials,
+                                   const std::string& scores_option, std::string* err,
+                                   int expected_status = 0) {
+  const std::string dump = temp_path(name + ".screen");
+  int status = run_program_file(
+      GAME, HERO_RUN + hero_keys(name, initials) + " --dump-screen " + dump + " " + scores_option,
+      err);
+  EXPECT_EQ(status, expected_status) << *err;
   return read_file(dump);
 }
 
@@ -225,43 +357,99 @@ TEST(ScoreFile, ARecordingReplaysFromTheTableItsGameStartedFrom) {
   EXPECT_FALSE(recorded_high_scores(comments, "game"));
 }
 
-// A game that goes on from a replayed moment (a load, a rewind) writes nothing while it replays,
-// and afterwards only over the table it had: a file changed meanwhile is left as it is.
-TEST(ScoreFile, AGameGoneBackWritesOnlyOverTheTableItHad) {
+// A game that goes on from a replayed moment (a load, a rewind) writes nothing while it
+// replays: those entries were saved when they were played. What it enters afterwards is merged
+// into whatever the file holds then.
+TEST(ScoreFile, AGameGoneBackSavesOnlyWhatItEntersAfterTheReplay) {
   const std::string path = temp_path("resumed-scores");
-  const HighScores start = odd_table();
-  HighScores entered = start, other = start, later = start;
-  entered.high_scores[6] = entry(50, 3, {'N', 'E', 'W', 0});
-  other.high_scores[6] = entry(60, 2, {'O', 'T', 'H', 0});
-  later.high_scores[6] = entry(70, 4, {'L', 'A', 'T', 0});
+  const HighScores start = with(fresh_table(), {OLD});
   struct Case {
     const char* what;
     const HighScores* started_from;  // null: a fresh table
-    const HighScores* file_when_live;
-    bool written;
+    HighScores file_when_live;
   };
   const Case cases[] = {
-      {"the file holds what the game wrote when it was first played", &start, &entered, true},
-      {"a fresh start, and the file is what the game wrote", nullptr, &entered, true},
-      {"another game wrote the file meanwhile", &start, &other, false}};
+      {"the file holds what the game saved when it was first played", &start, with(start, {MINE})},
+      {"a fresh start", nullptr, with(fresh_table(), {MINE})},
+      {"another game wrote the file meanwhile", &start, with(start, {OTHER})}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
     bool replaying = true;
     ScoreFile f(path, "game");
     f.resume_from(c.started_from, [&] { return replaying; });
-    EXPECT_TRUE(f.write(entered));  // replayed: it was written when it was played
+    HighScores game = fresh_table();
+    f.restore(game);
+    EXPECT_TRUE(same(game, c.started_from ? *c.started_from : fresh_table()));
+    game = with(game, {MINE});
+    EXPECT_TRUE(f.write(game));
     EXPECT_FALSE(std::filesystem::exists(path));
-    write_text_file(path, format_high_scores(*c.file_when_live));
+    write_text_file(path, format_high_scores(c.file_when_live));
     replaying = false;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(f.write(later), c.written);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read_text_file(path), format_high_scores(c.written ? later : *c.file_when_live));
-    if (!c.written) {
-      EXPECT_NE(err.find("are not saved: " + path + " has changed"), std::string::npos) << err;
-    }
+    EXPECT_TRUE(f.write(with(game, {LOW})));
+    EXPECT_EQ(read_text_file(path), format_high_scores(with(c.file_when_live, {LOW})));
   }
+}
+
+// Games finishing together on one table (windows, headless runs) all keep their entries.
+TEST(ScoreFile, GamesFinishingTogetherOnOneTableAllKeepTheirEntries) {
+  const std::string path = temp_path("shared-scores");
+  const std::vector<std::string> initials = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF"};
+  std::string together;
+  for (const std::string& who : initials) {
+    const std::string base = temp_path("together-" + who);
+    together += "('" + GAME + "' " + HERO_RUN + hero_keys("together-" + who, who) + " --scores " +
+                path + " 2>" + base + ".err; echo $? >" + base + ".status) & ";
+  }
+  ASSERT_EQ(run_command(together + "wait"), 0);
+  for (const std::string& who : initials) {
+    const std::string base = temp_path("together-" + who);
+    EXPECT_EQ(read_text_file(base + ".status"), "0\n") << who;
+    EXPECT_EQ(read_text_file(base + ".err"), "") << who;
+  }
+  HighScores table;
+  std::string error;
+  ASSERT_TRUE(parse_high_scores(read_text_file(path), table, error)) << error;
+  std::vector<std::string> kept;
+  for (const HighScoreEntry& e : table.high_scores)
+    if (e.hs_units == 500) kept.emplace_back(e.hs_initials.begin(), e.hs_initials.begin() + 3);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, initials) << read_text_file(path);
+}
+
+// A table that cannot be saved ends a headless run with status 1 and the reason, once. Making a
+// full filesystem needs root (a small tmpfs); elsewhere the test is skipped.
+TEST(ScoreFile, AFullDiskIsStatusOneWithTheReason) {
+  const std::string dir = temp_path("full-disk");
+  std::filesystem::create_directories(dir);
+  if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "needs root to mount a small tmpfs";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount(dir.c_str()); }
+  } unmount{dir};
+  const std::string path = dir + "/high-scores", table = format_high_scores(fresh_table());
+  write_text_file(path, table);
+  write_text_file(dir + "/high-scores.lock", "");
+  {  // fill it
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  std::string err;
+  hero_run("full-disk", "ABC", "--scores " + path, &err, 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("game: cannot save the high scores: " + path + ": ", 0), 0u) << err;
+  EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+  EXPECT_EQ(read_text_file(path), table);
+  std::vector<std::string> names;  // no temporary left
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "high-scores", "high-scores.lock"}));
 }
 
 }  // namespace

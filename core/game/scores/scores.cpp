@@ -29,6 +29,24 @@ bool beats(std::int16_t ten_thousands, std::int16_t units, const HighScoreEntry&
 
 }  // namespace
 
+int high_score_place(const HighScores& table, std::int16_t ten_thousands, std::int16_t units) {
+  int p = HIGH_SCORE_ROWS - 1;
+  while (p >= 0 && beats(ten_thousands, units, table.high_scores[p])) --p;
+  return p == HIGH_SCORE_ROWS - 1 ? -1 : p + 1;
+}
+
+void insert_high_score(HighScores& table, int place, const HighScoreEntry& e) {
+  auto& rows = table.high_scores;
+  for (int j = HIGH_SCORE_ROWS - 1; j >= place + 1; --j) rows[j] = rows[j - 1];
+  rows[place] = e;
+}
+
+bool add_high_score(HighScores& table, const HighScoreEntry& e) {
+  const int place = high_score_place(table, e.hs_ten_thousands, e.hs_units);
+  if (place >= 0) insert_high_score(table, place, e);
+  return place >= 0;
+}
+
 void init_high_scores(Game& g) {
   for (HighScoreEntry& e : g.scores.high_scores) {
     e.hs_units = 0;
@@ -60,11 +78,8 @@ void show_high_scores(Game& g) {
 
 void enter_high_score(Game& g) {
   const GameState& st = g.state;
-  auto& table = g.scores.high_scores;
-  int p = HIGH_SCORE_ROWS - 1;
-  while (p >= 0 && beats(st.score_ten_thousands, st.score_units, table[p])) --p;
-  if (p == HIGH_SCORE_ROWS - 1) return;
-  const int place = p + 1;
+  const int place = high_score_place(g.scores, st.score_ten_thousands, st.score_units);
+  if (place < 0) return;
 
   delay(g, 32000);
   redraw_playfield(g, WITHOUT_SERPENTS);
@@ -89,12 +104,12 @@ void enter_high_score(Game& g) {
   }
   while (key_waiting(g.m) != 0) read_key(g.m);
 
-  for (int j = HIGH_SCORE_ROWS - 1; j >= place + 1; --j) table[j] = table[j - 1];
-  HighScoreEntry& e = table[place];
+  HighScoreEntry e;
   e.hs_units = st.score_units;
   e.hs_ten_thousands = st.score_ten_thousands;
   e.hs_level = std::int16_t(st.level() + 1);
   e.hs_initials = initials;
+  insert_high_score(g.scores, place, e);
   keep_high_scores(g);
 
   show_high_scores(g);

@@ -20,6 +20,7 @@ struct HighScoreEntry {
   std::int16_t hs_ten_thousands = 0;
   std::int16_t hs_level = 0;
   std::array<std::uint8_t, 4> hs_initials{};
+  bool operator==(const HighScoreEntry&) const = default;
 };
 
 struct HighScores {
@@ -29,6 +30,15 @@ struct HighScores {
 void init_high_scores(Game& g);
 void show_high_scores(Game& g);
 void enter_high_score(Game& g);
+
+// The game's order: the row a score of `ten_thousands` and `units` goes in (below every entry
+// it does not beat, so an equal score ranks under the older one), or -1 when it beats not even
+// the last row.
+int high_score_place(const HighScores& table, std::int16_t ten_thousands, std::int16_t units);
+// Puts `e` in row `place`; the rows below move down and the last one drops off.
+void insert_high_score(HighScores& table, int place, const HighScoreEntry& e);
+// Adds `e` where the game would have put it; false when it does not make the table.
+bool add_high_score(HighScores& table, const HighScoreEntry& e);
 
 // --- Kept between runs (--scores FILE, the page's storage) ---
 // The table in a file of ours: a version line, then the twelve entries best first, one a line:
