@@ -29,14 +29,14 @@ void BM_Rewind30Minutes(benchmark::State& state) {
   std::uint64_t lines = 0, bytes = 0;
   {
     TestMachine m({}, 1770 * S);
-    TraceWriter trace("");
+    TraceWriter trace;
     run_game(m, trace);
     lines = trace.lines();
     bytes = trace.bytes();
   }
   for (auto _ : state) {
     TestMachine m({}, 1795 * S);
-    TraceWriter trace("");
+    TraceWriter trace;
     TraceDigest digest;
     trace.set_digest(&digest);
     trace.restart_at(lines, bytes);

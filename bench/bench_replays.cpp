@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,9 @@ void BM_VideoExport(benchmark::State& state) {
     std::string error;
     // The encoder's code is linked in, as the module holds it.
     std::unique_ptr<VideoWriter> writer(coil_new_video_writer(VIDEO_WRITER_VERSION));
-    if (!video.start(m, std::move(writer), path, 960, 720, true, 0, error)) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb+"),
+                                                         std::fclose);
+    if (!file || !video.start(m, std::move(writer), file.get(), path, 960, 720, true, 0, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -75,7 +79,7 @@ void BM_LoadSave30Minutes(benchmark::State& state) {
   for (auto _ : state) {
     TestMachine m({}, 1800'000'000'000ULL);
     TraceDigest digest;
-    TraceWriter trace("");
+    TraceWriter trace;
     trace.set_digest(&digest);
     play(m, &trace);
     benchmark::DoNotOptimize(digest.hex());

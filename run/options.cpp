@@ -32,47 +32,169 @@ bool parse_real(const char* s, double lo, double hi, double& v) {
   return errno == 0 && *end == 0 && std::isfinite(v) && v >= lo && v <= hi;
 }
 
-struct OptionDef {
-  const char* name;
-  const char* arg;  // null for a flag
-  const char* help;
+// How the options set Options: switches and file names alike, the numbers each its own way.
+template <bool Options::*flag>
+const char* set_switch(Options& o, const std::string&) {
+  o.*flag = true;
+  return nullptr;
+}
+
+template <std::string Options::*file>
+const char* set_file(Options& o, const std::string& value) {
+  if (value.empty()) return "a file name";
+  o.*file = value;
+  return nullptr;
+}
+
+// Seconds of emulated time, as nanoseconds.
+bool parse_seconds(const std::string& value, std::uint64_t& ns) {
+  double x = 0;
+  if (!parse_real(value.c_str(), 0, 1e7, x)) return false;
+  ns = std::uint64_t(std::llround(x * 1e9));
+  return true;
+}
+
+const char* set_stop_after(Options& o, const std::string& value) {
+  std::uint64_t ns = 0;
+  if (!parse_seconds(value, ns)) return "seconds from 0 up";
+  o.stop_after_ns = ns;
+  return nullptr;
+}
+
+const char* set_video_from(Options& o, const std::string& value) {
+  return parse_seconds(value, o.video_from_ns) ? nullptr : "seconds from 0 up";
+}
+
+const char* set_seed(Options& o, const std::string& value) {
+  long n = 0;
+  if (!parse_int(value.c_str(), 0, 65535, n)) return "a number 0..65535";
+  o.seed = std::uint16_t(n);
+  return nullptr;
+}
+
+const char* set_speed(Options& o, const std::string& value) {
+  double x = 0;
+  if (!parse_real(value.c_str(), 0.1, 100, x)) return "a number 0.1..100";
+  o.speed = x;
+  return nullptr;
+}
+
+const char* set_scale(Options& o, const std::string& value) {
+  long n = 0;
+  if (!parse_int(value.c_str(), 1, 16, n)) return "a whole number 1..16";
+  o.scale = int(n);
+  return nullptr;
+}
+
+const char* set_volume(Options& o, const std::string& value) {
+  long n = 0;
+  if (!parse_int(value.c_str(), 0, 100, n)) return "a percentage 0..100";
+  o.volume = int(n);
+  return nullptr;
+}
+
+const char* set_video(Options& o, const std::string& value) {
+  if (!value.empty() && !video_format_known(value))
+    return "a file name ending in .mp4, .webm or .webp";
+  return set_file<&Options::video>(o, value);
+}
+
+const char* set_video_size(Options& o, const std::string& value) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 32 || h < 32 || w > 3840 ||
+      h > 2160 || w % 2 || h % 2)
+    return "even width and height, 32x32..3840x2160";
+  o.video_w = w;
+  o.video_h = h;
+  return nullptr;
+}
+
+using enum Takers;
+using enum ValueKind;
+
+constexpr OptionRow OPTION_TABLE[] = {
+    {"--headless", nullptr, both, none, nullptr, false,
+     "no window and no audio device; keys come from --keys", set_switch<&Options::headless>},
+    {"--stop-after", nullptr, both, seconds, "S", false,
+     "end the run when the emulated clock reaches S seconds", set_stop_after},
+    {"--seed", nullptr, both, number, "N", false,
+     "the value the tick counter starts from, 0..65535 (default: the real clock)", set_seed},
+    {"--keys", nullptr, both, file, "FILE", false,
+     "key script ('-' for standard input): lines 'SECONDS KEY'", set_file<&Options::keys>},
+    {"--record", nullptr, both, file, "FILE", false,
+     "write every key that reaches the keyboard buffer, as a key script",
+     set_file<&Options::record>},
+    {"--screenshot", nullptr, both, file, "FILE", false,
+     "when the run ends, write the screen as a 320x200 PNG", set_file<&Options::screenshot>},
+    {"--dump-screen", nullptr, both, file, "FILE", false,
+     "when the run ends, write the 16384 bytes of screen memory", set_file<&Options::dump_screen>},
+    {"--wav", nullptr, both, file, "FILE", false,
+     "write everything the speaker played as a WAV file", set_file<&Options::wav>},
+    {"--trace", nullptr, game, file, "FILE", false, "write one JSON line per game tick",
+     set_file<&Options::trace>},
+    {"--game", nullptr, title, file, "PATH", false,
+     "the game program to start (default: the one beside this program)", set_file<&Options::game>},
+    {"--speed", nullptr, both, number, "X", true, "real-time pace, 1 = the original PC (0.1..100)",
+     set_speed},
+    {"--scale", nullptr, both, number, "N", true,
+     "window size as a whole multiple of the picture (1..16)", set_scale},
+    {"--fullscreen", nullptr, both, none, nullptr, true,
+     "start in fullscreen (F11 or Alt+Enter toggles)", set_switch<&Options::fullscreen>},
+    {"--no-aspect", nullptr, both, none, nullptr, true,
+     "square pixels instead of the monitor's 4:3 picture", set_switch<&Options::no_aspect>},
+    {"--pause-when-inactive", nullptr, both, none, nullptr, true,
+     "time stands still while the window has no focus or is minimised",
+     set_switch<&Options::pause_when_inactive>},
+    {"--mute", nullptr, both, none, nullptr, true,
+     "start with the sound output off (Ctrl+M turns it on)", set_switch<&Options::mute>},
+    {"--volume", nullptr, both, number, "V", true, "sound volume in percent, 0..100", set_volume},
+    {"--strict-keys", nullptr, both, none, nullptr, true,
+     "arrow keys give 0, as on the original, instead of a, z, k, l",
+     set_switch<&Options::strict_keys>},
+    {"--font", nullptr, both, file, "FILE", true,
+     "the 8x8 PSF console font to use as the character set", set_file<&Options::font>},
+    {"--video", nullptr, both, file, "FILE", false,
+     "write the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus), .webp", set_video},
+    {"--video-size", nullptr, both, size, "WxH", false,
+     "the video's picture size (default 960x720)", set_video_size},
+    {"--video-from", nullptr, both, seconds, "S", false,
+     "start the video at S seconds of emulated time (default 0)", set_video_from},
+    {"--save", nullptr, game, file, "FILE", false, "when the run ends, write a save state of it",
+     set_file<&Options::save>},
+    {"--load", nullptr, game, file, "FILE", false,
+     "replay a save state to its end, check it, and go on from there", set_file<&Options::load>},
+    {"--continue", nullptr, game, none, nullptr, false,
+     "with --keys: replay the script at once, then play on in the window",
+     set_switch<&Options::play_on>},
+    {"--watch", nullptr, game, none, nullptr, false,
+     "with --continue: replay at the original pace, then play on", set_switch<&Options::watch>},
+    {"--scores", nullptr, both, file, "FILE", true,
+     "keep the high-score table in FILE; 'none': for this run only", set_file<&Options::scores>},
+    {"--screenshot-dir", nullptr, both, folder, "DIR", true,
+     "where F12 saves screenshots (default: Pictures/coilrunner)",
+     set_file<&Options::screenshot_dir>},
+    {"--no-gamepad", nullptr, both, none, nullptr, true, "leave game controllers alone",
+     set_switch<&Options::no_gamepad>},
+    {"--no-config", nullptr, both, none, nullptr, false, "do not read the settings file",
+     set_switch<&Options::no_config>},
+    {"--help", "-h", both, none, nullptr, false, "show this help and exit",
+     set_switch<&Options::help>},
+    {"--version", "-V", both, none, nullptr, false, "show the version and exit",
+     set_switch<&Options::version>},
 };
 
-constexpr OptionDef OPTION_DEFS[] = {
-    {"--headless", nullptr, "no window and no audio device; keys come from --keys"},
-    {"--stop-after", "S", "end the run when the emulated clock reaches S seconds"},
-    {"--seed", "N", "the value the tick counter starts from, 0..65535 (default: the real clock)"},
-    {"--keys", "FILE", "key script ('-' for standard input): lines 'SECONDS KEY'"},
-    {"--record", "FILE", "write every key that reaches the keyboard buffer, as a key script"},
-    {"--screenshot", "FILE", "when the run ends, write the screen as a 320x200 PNG"},
-    {"--dump-screen", "FILE", "when the run ends, write the 16384 bytes of screen memory"},
-    {"--wav", "FILE", "write everything the speaker played as a WAV file"},
-    {"--trace", "FILE", "write one JSON line per game tick"},
-    {"--game", "PATH", "the game program to start (default: the one beside this program)"},
-    {"--speed", "X", "real-time pace, 1 = the original PC (0.1..100)"},
-    {"--scale", "N", "window size as a whole multiple of the picture (1..16)"},
-    {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles)"},
-    {"--no-aspect", nullptr, "square pixels instead of the monitor's 4:3 picture"},
-    {"--pause-when-inactive", nullptr,
-     "time stands still while the window has no focus or is minimised"},
-    {"--mute", nullptr, "start with the sound output off (Ctrl+M turns it on)"},
-    {"--volume", "V", "sound volume in percent, 0..100"},
-    {"--strict-keys", nullptr, "arrow keys give 0, as on the original, instead of a, z, k, l"},
-    {"--font", "FILE", "the 8x8 PSF console font to use as the character set"},
-    {"--video", "FILE", "write the run as a video: .mp4 (H.264, AAC), .webm (VP9, Opus), .webp"},
-    {"--video-size", "WxH", "the video's picture size (default 960x720)"},
-    {"--video-from", "S", "start the video at S seconds of emulated time (default 0)"},
-    {"--save", "FILE", "when the run ends, write a save state of it"},
-    {"--load", "FILE", "replay a save state to its end, check it, and go on from there"},
-    {"--continue", nullptr, "with --keys: replay the script at once, then play on in the window"},
-    {"--watch", nullptr, "with --continue: replay at the original pace, then play on"},
-    {"--scores", "FILE", "keep the high-score table in FILE; 'none': for this run only"},
-    {"--screenshot-dir", "DIR", "where F12 saves screenshots (default: Pictures/coilrunner)"},
-    {"--no-gamepad", nullptr, "leave game controllers alone"},
-    {"--no-config", nullptr, "do not read the settings file"},
-    {"--help", nullptr, "show this help and exit"},
-    {"--version", nullptr, "show the version and exit"},
-};
+// A switch has no value name and every other option has one; each name is there once.
+consteval bool well_formed(std::span<const OptionRow> table) {
+  for (std::size_t a = 0; a < table.size(); ++a) {
+    const OptionRow& row = table[a];
+    if ((row.kind == none) != (row.value_name == nullptr)) return false;
+    for (std::size_t b = a + 1; b < table.size(); ++b)
+      if (std::string_view(row.name) == table[b].name) return false;
+  }
+  return true;
+}
+static_assert(well_formed(OPTION_TABLE));
 
 // The keys the window keeps for itself, in both programs.
 constexpr const char* WINDOW_KEYS_HELP =
@@ -93,154 +215,74 @@ constexpr const char* SETTINGS_HELP =
     "options; the command line wins. Window runs keep the high scores and the window's size\n"
     "and place in $XDG_STATE_HOME/coilrunner/ (~/.local/state/coilrunner/).\n";
 
-// The short forms users expect.
-constexpr std::pair<const char*, const char*> SHORT_OPTIONS[] = {{"-h", "--help"},
-                                                                 {"-V", "--version"}};
+}  // namespace
 
-bool offered(const OptionDef& s, const ProgramInfo& info) {
-  if (!std::strcmp(s.name, "--trace")) return info.has_trace;
-  if (!std::strcmp(s.name, "--game")) return info.has_game;
-  if (!std::strcmp(s.name, "--save") || !std::strcmp(s.name, "--load")) return info.has_trace;
-  if (!std::strcmp(s.name, "--continue") || !std::strcmp(s.name, "--watch")) return info.has_trace;
+std::span<const OptionRow> option_table() { return OPTION_TABLE; }
+
+bool offered(const OptionRow& row, const ProgramInfo& info) {
+  // The game is the program with --trace, the title the one with --game.
+  switch (row.takers) {
+    case Takers::game: return info.has_trace;
+    case Takers::title: return info.has_game;
+    case Takers::both: break;
+  }
   return true;
 }
 
-}  // namespace
+bool apply_option(const OptionRow& row, const std::string& shown, const std::string* value,
+                  Options& o, std::string& error) {
+  if (row.kind != ValueKind::none && !value) {
+    error = "option " + shown + " needs a value " + row.value_name;
+    return false;
+  }
+  if (row.kind == ValueKind::none && value) {
+    error = "option " + shown + " takes no value";
+    return false;
+  }
+  const std::string given = value ? *value : std::string();
+  if (const char* good = row.apply(o, given)) {
+    error = "bad value '" + given + "' for " + shown + ": " + good;
+    return false;
+  }
+  return true;
+}
 
 namespace {
 
-bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
-                     std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--") {
-      // The end of the options; the programs take no other arguments.
-      if (i + 1 < argc) {
-        error = std::string("unexpected argument '") + argv[i + 1] + "' (try --help)";
-        return false;
-      }
-      break;
-    }
-    for (const auto& [short_name, long_name] : SHORT_OPTIONS)
-      if (arg == short_name) arg = long_name;
-    std::string value;
-    bool inline_value = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inline_value = true;
-    }
-    const OptionDef* def = nullptr;
-    for (const OptionDef& s : OPTION_DEFS) {
-      if (arg == s.name && offered(s, info)) def = &s;
-    }
-    if (!def) {
-      error = "unknown option '" + arg + "' (try --help)";
-      return false;
-    }
-    if (def->arg && !inline_value) {
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value " + def->arg;
-        return false;
-      }
-      value = argv[++i];
-    } else if (!def->arg && inline_value) {
-      error = "option " + arg + " takes no value";
-      return false;
-    }
-    auto bad = [&](const char* what) {
-      error = "bad value '" + value + "' for " + arg + ": " + what;
-      return false;
-    };
-    long n = 0;
-    double x = 0;
-    if (arg == "--headless")
-      o.headless = true;
-    else if (arg == "--stop-after") {
-      if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
-      o.stop_after_ns = std::uint64_t(std::llround(x * 1e9));
-    } else if (arg == "--video-from") {
-      if (!parse_real(value.c_str(), 0, 1e7, x)) return bad("seconds from 0 up");
-      o.video_from_ns = std::uint64_t(std::llround(x * 1e9));
-    } else if (arg == "--seed") {
-      if (!parse_int(value.c_str(), 0, 65535, n)) return bad("a number 0..65535");
-      o.seed = std::uint16_t(n);
-    } else if (arg == "--speed") {
-      if (!parse_real(value.c_str(), 0.1, 100, x)) return bad("a number 0.1..100");
-      o.speed = x;
-    } else if (arg == "--scale") {
-      if (!parse_int(value.c_str(), 1, 16, n)) return bad("a whole number 1..16");
-      o.scale = int(n);
-    } else if (arg == "--volume") {
-      if (!parse_int(value.c_str(), 0, 100, n)) return bad("a percentage 0..100");
-      o.volume = int(n);
-    } else if (arg == "--fullscreen")
-      o.fullscreen = true;
-    else if (arg == "--no-aspect")
-      o.no_aspect = true;
-    else if (arg == "--pause-when-inactive")
-      o.pause_when_inactive = true;
-    else if (arg == "--mute")
-      o.mute = true;
-    else if (arg == "--strict-keys")
-      o.strict_keys = true;
-    else if (arg == "--no-gamepad")
-      o.no_gamepad = true;
-    else if (arg == "--no-config")
-      o.no_config = true;
-    else if (arg == "--continue")
-      o.play_on = true;
-    else if (arg == "--watch")
-      o.watch = true;
-    else if (arg == "--help")
-      o.help = true;
-    else if (arg == "--version")
-      o.version = true;
-    else if (arg == "--video-size") {
-      int w = 0, h = 0;
-      char tail = 0;
-      if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 32 || h < 32 ||
-          w > 3840 || h > 2160 || w % 2 || h % 2)
-        return bad("even width and height, 32x32..3840x2160");
-      o.video_w = w;
-      o.video_h = h;
-    } else {
-      if (value.empty()) return bad("a file name");
-      if (arg == "--keys")
-        o.keys = value;
-      else if (arg == "--record")
-        o.record = value;
-      else if (arg == "--screenshot")
-        o.screenshot = value;
-      else if (arg == "--dump-screen")
-        o.dump_screen = value;
-      else if (arg == "--wav")
-        o.wav = value;
-      else if (arg == "--trace")
-        o.trace = value;
-      else if (arg == "--game")
-        o.game = value;
-      else if (arg == "--font")
-        o.font = value;
-      else if (arg == "--video") {
-        if (!video_format_known(value)) return bad("a file name ending in .mp4, .webm or .webp");
-        o.video = value;
-      } else if (arg == "--save")
-        o.save = value;
-      else if (arg == "--load")
-        o.load = value;
-      else if (arg == "--scores")
-        o.scores = value;
-      else if (arg == "--screenshot-dir")
-        o.screenshot_dir = value;
-    }
+const OptionRow* find_option(const std::string& name, const ProgramInfo& info) {
+  for (const OptionRow& row : OPTION_TABLE)
+    if ((name == row.name || (row.short_name && name == row.short_name)) && offered(row, info))
+      return &row;
+  return nullptr;
+}
+
+// One option from argv[i], with its value from "--name=value" or the next argument.
+bool read_argument(int argc, const char* const* argv, int& i, const ProgramInfo& info, Options& o,
+                   std::string& error) {
+  std::string name = argv[i];
+  std::optional<std::string> value;
+  if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name.resize(eq);
   }
-  if (o.help || o.version) return true;
-  std::error_code ec;
-  if (!o.keys.empty() && o.keys != "-" && std::filesystem::is_directory(o.keys, ec)) {
-    error = "bad value '" + o.keys + "' for --keys: a directory, not a key script";
+  const OptionRow* row = find_option(name, info);
+  if (!row) {
+    error = "unknown option '" + name + "' (try --help)";
     return false;
   }
+  if (row->kind != ValueKind::none && !value && i + 1 < argc) value = argv[++i];
+  return apply_option(*row, row->name, value ? &*value : nullptr, o, error);
+}
+
+bool key_script_readable(const Options& o, std::string& error) {
+  std::error_code ec;
+  if (o.keys.empty() || o.keys == "-" || !std::filesystem::is_directory(o.keys, ec)) return true;
+  error = "bad value '" + o.keys + "' for --keys: a directory, not a key script";
+  return false;
+}
+
+// No two outputs may name the same file.
+bool outputs_apart(const Options& o, std::string& error) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--record", &o.record}, {"--screenshot", &o.screenshot}, {"--dump-screen", &o.dump_screen},
       {"--wav", &o.wav},       {"--trace", &o.trace},           {"--video", &o.video},
@@ -255,24 +297,39 @@ bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info,
       return false;
     }
   }
-  if (o.headless && !o.stop_after_ns && o.keys.empty() && o.load.empty()) {
-    error = "--headless needs --stop-after S or a key script (--keys FILE)";
-    return false;
-  }
-  if (!o.load.empty() && !o.keys.empty()) {
-    error = "--load and --keys cannot be used together: a save state is the run's keys";
-    return false;
-  }
-  if (o.play_on && (o.headless || o.keys.empty())) {
-    error = o.headless ? "--continue plays on in the window, not with --headless"
-                       : "--continue needs a key script to replay (--keys FILE)";
-    return false;
-  }
-  if (o.watch && !o.play_on) {
-    error = "--watch goes with --continue";
-    return false;
-  }
   return true;
+}
+
+// The options that need or exclude others.
+bool options_agree(const Options& o, std::string& error) {
+  if (o.headless && !o.stop_after_ns && o.keys.empty() && o.load.empty())
+    error = "--headless needs --stop-after S or a key script (--keys FILE)";
+  else if (!o.load.empty() && !o.keys.empty())
+    error = "--load and --keys cannot be used together: a save state is the run's keys";
+  else if (o.play_on && o.headless)
+    error = "--continue plays on in the window, not with --headless";
+  else if (o.play_on && o.keys.empty())
+    error = "--continue needs a key script to replay (--keys FILE)";
+  else if (o.watch && !o.play_on)
+    error = "--watch goes with --continue";
+  else
+    return true;
+  return false;
+}
+
+bool parse_arguments(int argc, const char* const* argv, const ProgramInfo& info, Options& o,
+                     std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--")) {
+      // The end of the options; the programs take no other arguments.
+      if (i + 1 == argc) break;
+      error = std::string("unexpected argument '") + argv[i + 1] + "' (try --help)";
+      return false;
+    }
+    if (!read_argument(argc, argv, i, info, o, error)) return false;
+  }
+  if (o.help || o.version) return true;
+  return key_script_readable(o, error) && outputs_apart(o, error) && options_agree(o, error);
 }
 
 }  // namespace
@@ -284,17 +341,21 @@ bool parse_options(int argc, const char* const* argv, const ProgramInfo& info, O
   return false;
 }
 
+std::string option_usage(const OptionRow& row) {
+  std::string usage = row.short_name ? std::string(row.short_name) + ", " : "";
+  usage += row.name;
+  if (row.value_name) usage += std::string(" ") + row.value_name;
+  return usage;
+}
+
 std::string options_help(const ProgramInfo& info) {
   std::string out =
       std::string("Usage: ") + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
-  for (const OptionDef& s : OPTION_DEFS) {
-    if (!offered(s, info)) continue;
-    std::string left = "  ";
-    for (const auto& [short_name, long_name] : SHORT_OPTIONS)
-      if (!std::strcmp(s.name, long_name)) left += std::string(short_name) + ", ";
-    left += std::string(s.name) + (s.arg ? std::string(" ") + s.arg : "");
+  for (const OptionRow& row : OPTION_TABLE) {
+    if (!offered(row, info)) continue;
+    std::string left = "  " + option_usage(row);
     left.resize(std::max<std::size_t>(left.size() + 1, 25), ' ');
-    out += left + s.help + "\n";
+    out += left + row.help + "\n";
   }
   if (info.extra_help) out += std::string("\n") + info.extra_help;
   out += std::string("\n") + WINDOW_KEYS_HELP;
@@ -323,39 +384,4 @@ std::vector<std::string> passed_on_options(const Options& o) {
   if (o.no_gamepad) args.push_back("--no-gamepad");
   if (o.no_config) args.push_back("--no-config");
   return args;
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    // A whole UTF-8 sequence of a printable code point (from U+00A0 up) passes as it is.
-    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len && i + len <= text.size()) {
-      char32_t cp = c & (0x7F >> len);
-      bool ok = true;
-      for (std::size_t k = 1; k < len; ++k) {
-        const auto d = static_cast<unsigned char>(text[i + k]);
-        ok = ok && (d & 0xC0) == 0x80;
-        cp = (cp << 6) | (d & 0x3F);
-      }
-      const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = ok && cp >= least[len] && cp >= 0xA0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-      if (ok) {
-        out.append(text.substr(i, len));
-        i += len;
-        continue;
-      }
-    }
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-    out += buf;
-    ++i;
-  }
-  return out;
 }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/pc/text.h"  // printable, for the run's messages
 
 struct Options {
   bool headless = false;
@@ -44,6 +47,8 @@ struct Options {
   std::string load;                 // game only
   bool play_on = false;             // --continue: the key script replayed, then the player's
   bool watch = false;               // --continue at the original pace
+
+  bool operator==(const Options&) const = default;
 };
 
 struct ProgramInfo {
@@ -53,6 +58,41 @@ struct ProgramInfo {
   bool has_game;           // --game PATH
   const char* extra_help;  // printed after the options (the keys of play), may be null
 };
+
+// Which programs take an option.
+enum class Takers { both, game, title };
+
+// What an option's value is: none for a switch; files and folders may start with "~/" in the
+// settings file.
+enum class ValueKind { none, file, folder, number, seconds, size };
+
+// One option. The parser, the settings file, --help and the checks of the manual page and
+// the completion all read the one table of these.
+struct OptionRow {
+  const char* name;        // "--scale"
+  const char* short_name;  // "-h", or null
+  Takers takers;
+  ValueKind kind;
+  const char* value_name;  // "N" in --help and the manual; null for a switch
+  bool setting;            // the settings file may set it, as the name without the dashes
+  const char* help;        // its line in --help
+  // Sets the option from its value (empty for a switch). A bad value leaves `o` as it was
+  // and gives what a good one is; a good one gives null.
+  const char* (*apply)(Options& o, const std::string& value);
+};
+
+// Every option of both programs, in the order of --help.
+std::span<const OptionRow> option_table();
+
+bool offered(const OptionRow& row, const ProgramInfo& info);
+
+// The option as --help and the manual show it: "-h, --help", "--keys FILE".
+std::string option_usage(const OptionRow& row);
+
+// Applies one option, as the user wrote its name (`shown`: "--scale" on the command line,
+// "scale" in the settings file); `value` is null when none was given.
+bool apply_option(const OptionRow& row, const std::string& shown, const std::string* value,
+                  Options& o, std::string& error);
 
 // Parses argv; on a bad option or value returns false with a one-line `error`. Two outputs
 // naming the same file, and a key script that is a directory, are bad values too.
@@ -65,6 +105,3 @@ std::string options_help(const ProgramInfo& info);
 // The window, pace, keyboard, sound and font options as arguments, for a program started by
 // this one.
 std::vector<std::string> passed_on_options(const Options& o);
-
-// Text for a message on the terminal: control bytes and bytes that are not UTF-8 shown as \xNN.
-std::string printable(std::string_view text);

@@ -26,9 +26,32 @@ void OutputFile::discard() {
   else
     std::fclose(file_);
   file_ = nullptr;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  temp_.discard();
 }
+
+namespace {
+
+// A target that is a device or a pipe, opened to be written in place; -1 when it is no such
+// thing (not there, a regular file, or not to be opened), with `err` set when it must not be
+// written at all. The open never waits: a FIFO nobody reads fails at once.
+int open_in_place(const std::string& path, int& err) {
+  err = 0;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == EISDIR || errno == ENXIO) err = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) err = EISDIR;
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
 
 bool OutputFile::open(const std::string& path, std::string& error) {
   path_ = path;
@@ -38,57 +61,47 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     seekable_ = fstat(1, &st) == 0 && S_ISREG(st.st_mode);
     return true;
   }
-  struct stat st {};
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    error = write_error(path, EISDIR);
-    return false;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
+  int err = 0;
+  if (int fd = open_in_place(path, err); fd >= 0) {
     // A device or a pipe: there is nothing to keep whole, and nothing to rename over.
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = ::fdopen(fd, "wb");
     if (!file_) {
       error = write_error(path, errno);
+      ::close(fd);
       return false;
     }
     return true;
   }
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  std::string name = "." + target.filename().string() + ".XXXXXX";
-  std::string temp = (dir.empty() ? fs::path(name) : dir / name).string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = write_error(path, errno);
+  if (err != 0) {
+    error = write_error(path, err);
     return false;
   }
-  // The finished file gets the mode the target has, or the one a new file would get.
-  mode_t mode = st.st_mode & 07777;
-  if (!exists) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  std::string why;
+  if (!temp_.create_beside(path, why)) {
+    error = "cannot write " + path + ": " + why;
+    return false;
   }
-  ::fchmod(fd, mode);
-  file_ = ::fdopen(fd, "wb");
+  // The stream writes through a descriptor of its own onto the same open file; the temporary
+  // file's is kept to sync it and to check, at the end, that its name still leads to it.
+  const int fd = ::dup(temp_.fd());
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
   if (!file_) {
     error = write_error(path, errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
+    if (fd >= 0) ::close(fd);
+    temp_.discard();
     return false;
   }
   // The buffer is given: without one the C library keeps its own of a block's size and passes
   // every few kilobytes to the kernel in a system call of their own.
   buffer_ = std::make_unique<char[]>(BUFFER_BYTES);
   std::setvbuf(file_, buffer_.get(), _IOFBF, BUFFER_BYTES);
-  temp_ = temp;
   seekable_ = true;
   return true;
 }
 
 bool OutputFile::restart_at(std::uint64_t bytes) {
   if (!file_) return true;
-  if (temp_.empty()) return false;
+  if (temp_.fd() < 0) return false;
   errno = 0;
   if (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), off_t(bytes)) != 0 ||
       std::fseek(file_, long(bytes), SEEK_SET) != 0)
@@ -112,13 +125,18 @@ bool OutputFile::finish(std::string& error) {
   if (std::fflush(file_) != 0 || std::ferror(file_)) note_failure();
   if (!is_stdout() && std::fclose(file_) != 0) note_failure();
   file_ = nullptr;
-  if (!temp_.empty()) {
-    if (error_ == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) note_failure();
-    if (error_ != 0) ::unlink(temp_.c_str());
-    temp_.clear();
+  if (error_ != 0) {
+    temp_.discard();
+    error = write_error(path_, error_);
+    return false;
   }
-  if (error_ != 0) error = write_error(path_, error_);
-  return error_ == 0;
+  std::string why;
+  if (temp_.fd() >= 0 && !temp_.replace(path_, why)) {
+    error_ = EIO;
+    error = "cannot write " + path_ + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 bool same_output(const std::string& a, const std::string& b) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// One file a run writes (--record, --trace, --wav, --screenshot, --dump-screen). It is opened
-// when the run starts, as a temporary file beside its target, so a path that cannot be written
+// One file a run writes (--record, --trace, --wav, --screenshot, --dump-screen, --video,
+// --save). It is opened when the run starts, as a temporary file beside its target
+// (run/temp_output.h), so a path that cannot be written
 // fails before anything has happened and an existing file stays whole; when the run ends it is
 // renamed over the target. "-" is standard output, written as the run goes. A target that
 // exists and is not a regular file (a terminal, /dev/null, a pipe) is written in place.
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "run/temp_output.h"
 
 class OutputFile {
  public:
@@ -41,7 +44,7 @@ class OutputFile {
   void discard();
   // Empties the file to write it again from its start (a run gone back to its start): only
   // a temporary file can be; a device, a pipe or standard output cannot.
-  bool can_restart() const { return !file_ || !temp_.empty(); }
+  bool can_restart() const { return !file_ || temp_.fd() >= 0; }
   bool restart() { return restart_at(0); }
   // The same, keeping its first `bytes`.
   bool restart_at(std::uint64_t bytes);
@@ -51,7 +54,7 @@ class OutputFile {
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the file's, while it is open
   std::string path_;
-  std::string temp_;  // empty when written in place
+  TempFile temp_;  // none when written in place
   bool seekable_ = false;
   int error_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "core/pc/machine.h"
 #include "core/pc/trace_writer.h"
 #include "run/options.h"
+#include "run/recording.h"
 
 struct RunContext {
   Machine& machine;
@@ -28,12 +29,8 @@ struct RunContext {
   bool resumed = false;
 };
 
-// Thrown by a program that hands over to another one (title starting game): the run's outputs
-// are written and the window closed, then `path` replaces this process with `args`.
-struct StartProgram {
-  std::string path;
-  std::vector<std::string> args;
-};
+// A program that hands over to another one throws StartProgram (core/pc/machine.h): the run's
+// outputs are written and the window closed, then its `path` replaces this process.
 
 // Whether anything can ever show the run's screen: a window (which shows it again after going
 // back), a screenshot, a screen dump, a video, or a program that hands its screen memory to

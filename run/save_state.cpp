@@ -2,11 +2,12 @@
 #include "run/save_state.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "run/files.h"
 
 #include "run/temp_output.h"
 
@@ -61,6 +62,18 @@ std::optional<SaveState> parse_save_state(std::string_view text, std::string& er
   return s;
 }
 
+std::optional<SaveState> read_save_state(const std::string& path, std::string& error) {
+  InputRules rules;
+  rules.what = "save state";
+  rules.limit = MAX_KEY_SCRIPT_BYTES;
+  rules.text = true;
+  std::string text;
+  if (read_input(path, rules, text, error) != ReadResult::ok) return std::nullopt;
+  auto save = parse_save_state(text, error);
+  if (!save) error = path + ": " + error;
+  return save;
+}
+
 namespace {
 
 constexpr const char* SAVE_EXT = ".save";
@@ -96,31 +109,23 @@ long long save_order(const std::string& name) {
 
 bool write_save_into(const std::string& dir, const std::tm& local, const std::string& text,
                      std::string& path, std::string& error) {
-  std::string temp = temporary_beside(dir + "/" + save_name(local, 1), error);
-  if (temp.empty()) {
-    error = dir + ": " + error;
-    return false;
-  }
+  TempFile temp;
   std::string why;
-  if (!write_whole_file(temp, text, why)) {
-    std::remove(temp.c_str());
+  if (!temp.create_beside(dir + "/" + save_name(local, 1), why) ||
+      !temp.write(text.data(), text.size(), why)) {
     error = dir + ": " + why;
     return false;
   }
-  // A hard link claims the name only if it is free, so no file is ever replaced.
+  // The name is claimed only if it is free, so no file is ever replaced.
   for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
     path = dir + "/" + save_name(local, attempt);
-    if (::link(temp.c_str(), path.c_str()) == 0) {
-      std::remove(temp.c_str());
-      return true;
-    }
-    if (errno != EEXIST) {
-      error = path + ": " + std::strerror(errno);
-      std::remove(temp.c_str());
+    int err = 0;
+    if (temp.claim(path, why, &err)) return true;
+    if (err != EEXIST) {
+      error = path + ": " + why;
       return false;
     }
   }
-  std::remove(temp.c_str());
   error = "no free name for " + save_name(local, 1) + " in " + dir;
   return false;
 }

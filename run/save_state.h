@@ -35,6 +35,10 @@ std::string save_state_text(const SaveState& s);
 // state, and is refused with `error` saying so.
 std::optional<SaveState> parse_save_state(std::string_view text, std::string& error);
 
+// Reads a save state file by the rules of every input (run/files.h), at most a key script's
+// size; `error` names the file and the reason.
+std::optional<SaveState> read_save_state(const std::string& path, std::string& error);
+
 // Writes a save into `dir` under a name from the local time, "YYYYMMDD-HHMMSS.save" ("-N"
 // before the extension when taken), atomically and never over another file. On success
 // `path` is the file written.

@@ -1,36 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "run/settings.h"
 
-#include <algorithm>
-#include <array>
+#include <optional>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
 
-// The options a settings file may set: those of the window, the sound and the keyboard.
-constexpr std::array<std::string_view, 12> SETTINGS = {
-    "scale", "fullscreen", "no-aspect",           "mute",   "volume",         "strict-keys",
-    "font",  "speed",      "pause-when-inactive", "scores", "screenshot-dir", "no-gamepad"};
-constexpr std::array<std::string_view, 3> PATH_SETTINGS = {"font", "scores", "screenshot-dir"};
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
+// The options a settings file may set (those of the window, the sound and the keyboard), by
+// their names without the dashes.
+const OptionRow* find_setting(std::string_view name, const ProgramInfo& info) {
+  for (const OptionRow& row : option_table())
+    if (row.setting && offered(row, info) && name == std::string_view(row.name).substr(2))
+      return &row;
+  return nullptr;
 }
 
-bool known(std::string_view name) {
-  return std::find(SETTINGS.begin(), SETTINGS.end(), name) != SETTINGS.end();
-}
-
-// The option parser's message speaks of "--name"; in the file it is "name".
-std::string as_setting(std::string message, const std::string& name) {
-  const std::string flag = "--" + name;
-  for (std::size_t at = message.find(flag); at != std::string::npos; at = message.find(flag, at))
-    message.erase(at, 2);
-  return message;
+// A leading "~/" in a file or folder is the home folder.
+std::string at_home(std::string value, const OptionRow& row, const std::string& home) {
+  const bool is_path = row.kind == ValueKind::file || row.kind == ValueKind::folder;
+  if (is_path && !home.empty() && value.rfind("~/", 0) == 0) value = home + value.substr(1);
+  return value;
 }
 
 }  // namespace
@@ -48,22 +39,17 @@ bool apply_settings(std::string_view text, const std::string& file, const std::s
 
     std::size_t eq = line.find('=');
     const std::string name(trim(line.substr(0, eq)));
-    if (!known(name)) {
+    const OptionRow* row = find_setting(name, info);
+    if (!row) {
       error = where + "unknown setting '" + name + "'";
       return false;
     }
-    std::string arg = "--" + name;
-    if (eq != std::string_view::npos) {
-      std::string value(trim(line.substr(eq + 1)));
-      const bool is_path =
-          std::find(PATH_SETTINGS.begin(), PATH_SETTINGS.end(), name) != PATH_SETTINGS.end();
-      if (is_path && !home.empty() && value.rfind("~/", 0) == 0) value = home + value.substr(1);
-      arg += "=" + value;
-    }
-    const char* argv[] = {info.name, arg.c_str()};
+    std::optional<std::string> value;
+    if (eq != std::string_view::npos)
+      value = at_home(std::string(trim(line.substr(eq + 1))), *row, home);
     std::string why;
-    if (!parse_options(2, argv, info, o, why)) {
-      error = where + as_setting(why, name);
+    if (!apply_option(*row, name, value ? &*value : nullptr, o, why)) {
+      error = where + printable(why);  // the value quoted may hold any byte
       return false;
     }
   }
@@ -80,9 +66,12 @@ bool read_options(int argc, const char* const* argv, const ProgramInfo& info,
     return true;
   }
   std::string text;
-  switch (read_small_file(settings_file, text, error)) {
+  InputRules rules;
+  rules.what = "the settings file";
+  rules.text = true;
+  switch (read_input(settings_file, rules, text, error)) {
     case ReadResult::missing: out = given; return true;
-    case ReadResult::failed: error = "cannot read the settings: " + error; return false;
+    case ReadResult::failed: return false;
     case ReadResult::ok: break;
   }
   Options o;

@@ -1,42 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "run/signals.h"
 
-#include <unistd.h>
-
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
+
+#include "core/pc/stop.h"
 
 namespace {
-volatile std::sig_atomic_t g_signal = 0;
-extern "C" void on_signal(int sig) { g_signal = sig; }
-
-std::function<void()>& display_lost_finish() {
-  static std::function<void()> finish;
-  return finish;
-}
+extern "C" void on_signal(int sig) { request_stop(sig); }
 }  // namespace
 
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 void install_stop_signals() {
+  ignore_broken_pipes();
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   std::signal(SIGHUP, on_signal);  // the terminal closed
-}
-
-bool stop_requested() { return g_signal != 0; }
-int stop_status() { return 128 + g_signal; }
-
-void set_display_lost_finish(std::function<void()> finish) {
-  display_lost_finish() = std::move(finish);
-}
-
-void display_lost() {
-  static bool finishing = false;
-  // An error while finishing must not finish twice.
-  if (!finishing && display_lost_finish()) {
-    finishing = true;
-    display_lost_finish()();
-  }
-  std::fflush(nullptr);
-  std::_Exit(1);
 }

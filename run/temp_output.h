@@ -1,18 +1,44 @@
 // SPDX-License-Identifier: MIT
-// An output is written to a temporary file beside its target and renamed over it at the end,
-// so a run that fails leaves an existing file as it was and nobody reads half a file.
+// The one way a file is written: a new temporary file beside its target, created so that no
+// link is followed and no existing file is taken over, written and synced through the
+// descriptor that created it, and renamed into place. Its name is never opened again, so
+// whoever can write the folder cannot turn the write towards another file.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
-// Creates an empty temporary file in the target's folder and returns its path; empty with
-// `error` (the system's reason) when the folder cannot take it.
-std::string temporary_beside(const std::string& target, std::string& error);
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile() { discard(); }  // a file never placed is removed
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
 
-// Renames the finished temporary file over the target; on failure removes it and says why.
-bool move_into_place(const std::string& temporary, const std::string& target, std::string& error);
+  // Creates ".NAME.XXXXXX" in the target's folder with the mode the target has, or the one a
+  // new file would get; false with the system's reason.
+  bool create_beside(const std::string& target, std::string& error);
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
 
-// Writes `text` into an existing file (a temporary one); false with the reason.
-bool write_whole_file(const std::string& path, const std::string& text, std::string& error);
+  // Writes all of `data`; false with the reason.
+  bool write(const void* data, std::size_t size, std::string& error);
+  // Syncs, closes and renames the file over `target`.
+  bool replace(const std::string& target, std::string& error);
+  // The same, but only onto a name that is free: an existing file is never replaced
+  // (EEXIST in `err`, the file kept for another try).
+  bool claim(const std::string& target, std::string& error, int* err = nullptr);
+  // Closes and removes the file.
+  void discard();
 
-// Small files written whole that way: write_file_atomically in platform/files.h.
+ private:
+  bool settle(std::string& error);
+  bool still_ours(std::string& error) const;
+  int fd_ = -1;
+  bool synced_ = false;
+  std::string path_;
+};
+
+// The mode a new file gets under the process's umask.
+mode_t new_file_mode();

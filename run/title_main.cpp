@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The title program: shows the title until a key is pressed, then starts the game.
-#include "core/title/title.h"
-#include "run/run.h"
+#include "run/bodies.h"
 
 namespace {
 
@@ -11,11 +10,4 @@ constexpr ProgramInfo TITLE_INFO = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return run_program(argc, argv, TITLE_INFO, [](RunContext& ctx) {
-    Title t(ctx.machine);
-    t.options = &ctx.options;
-    t.argv0 = ctx.argv0;
-    title_main(t);
-  });
-}
+int main(int argc, char** argv) { return run_program(argc, argv, TITLE_INFO, title_body); }

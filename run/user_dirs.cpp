@@ -5,21 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "core/pc/text.h"
 #include "run/files.h"
 #include "run/options.h"
 
 namespace {
 
 constexpr const char* APP = "/coilrunner";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // A base directory from the environment, when it is set to an absolute path.
 std::string absolute_var(const EnvLookup& env, const char* name) {
@@ -116,17 +109,4 @@ std::string scores_file(const Options& o, const UserDirs& dirs) {
 std::string screenshot_folder(const Options& o, const UserDirs& dirs) {
   if (!o.screenshot_dir.empty()) return o.screenshot_dir;
   return under(dirs.pictures, APP);
-}
-
-bool make_screenshot_folder(const Options& o, const UserDirs& dirs, std::string& folder,
-                            std::string& error) {
-  folder = screenshot_folder(o, dirs);
-  if (folder.empty()) folder = ".";  // no home folder at all
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = folder + ": " + ec.message();
-    return false;
-  }
-  return true;
 }

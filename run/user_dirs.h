@@ -39,8 +39,6 @@ std::string saves_path(const UserDirs& dirs);         // coilrunner/saves in the
 // with --scores none, and without the option the default file in a window but none headless.
 std::string scores_file(const Options& o, const UserDirs& dirs);
 
-// The folder F12 writes into: --screenshot-dir, else the pictures folder's coilrunner folder.
+// The folder F12 writes into: --screenshot-dir, else the pictures folder's coilrunner folder
+// (the window makes it when it is missing).
 std::string screenshot_folder(const Options& o, const UserDirs& dirs);
-// The same, made when it is missing; false with `error` when it cannot be.
-bool make_screenshot_folder(const Options& o, const UserDirs& dirs, std::string& folder,
-                            std::string& error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pc/speaker.h"
 #include "run/output_file.h"
 
 // The RIFF sizes of a plain WAV stop here; past it the file is written as RF64.
@@ -16,18 +17,18 @@ inline constexpr std::uint64_t WAV_RIFF_LIMIT = 0xFFFFFFFFULL;
 // chunk) when `rf64`. Sizes a header cannot hold (a stream of unknown length) read 0xFFFFFFFF.
 std::vector<std::uint8_t> wav_header(int rate, std::uint64_t samples, bool rf64);
 
-class WavWriter {
+class WavWriter : public SoundSink {
  public:
   // `riff_limit` only for tests: the RIFF size past which the file becomes RF64.
   WavWriter(const std::string& path, int rate, std::uint64_t riff_limit = WAV_RIFF_LIMIT);
-  ~WavWriter() { close(); }
+  ~WavWriter() override { close(); }
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
   bool ok() const { return out_.is_open(); }
   // Why the file could not be opened or finished.
   const std::string& error() const { return error_; }
-  void write(const std::vector<float>& samples);
+  void write(const std::vector<float>& samples) override;
   // Finishes the header and renames the file over its target; false if anything could not be
   // written.
   bool close();

@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "run/window_state.h"
 
-#include <algorithm>
-#include <cstdio>
-
+#include "core/pc/text.h"
 #include "run/files.h"
 
 namespace {
 
 constexpr std::string_view VERSION_LINE = "coilrunner-window 1";
 constexpr int MAX_SIDE = 1 << 15;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // "NAME A B" or "NAME A" with whole numbers within +-MAX_SIDE.
 bool numbers(std::string_view line, std::string_view name, int count, int* out) {
@@ -42,13 +33,9 @@ bool numbers(std::string_view line, std::string_view name, int count, int* out) 
   return trim(line).empty();
 }
 
-bool inside(const PixelRect& r, int x, int y) {
-  return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
-}
-
 }  // namespace
 
-std::string format_window_place(const WindowPlace& p) {
+std::string format_window_place(const WindowGeometry& p) {
   std::string out = std::string(VERSION_LINE) + "\n";
   out += "size " + std::to_string(p.w) + " " + std::to_string(p.h) + "\n";
   if (p.x && p.y) out += "place " + std::to_string(*p.x) + " " + std::to_string(*p.y) + "\n";
@@ -56,8 +43,8 @@ std::string format_window_place(const WindowPlace& p) {
   return out;
 }
 
-std::optional<WindowPlace> parse_window_place(std::string_view text) {
-  WindowPlace p;
+std::optional<WindowGeometry> parse_window_place(std::string_view text) {
+  WindowGeometry p;
   bool versioned = false, sized = false;
   while (!text.empty()) {
     std::size_t nl = text.find('\n');
@@ -87,66 +74,15 @@ std::optional<WindowPlace> parse_window_place(std::string_view text) {
   return p;
 }
 
-std::optional<WindowPlace> load_window_place(const std::string& path) {
+std::optional<WindowGeometry> load_window_place(const std::string& path) {
   std::string text, error;
-  if (path.empty() || read_small_file(path, text, error, 4096) != ReadResult::ok)
-    return std::nullopt;
+  InputRules rules;
+  rules.limit = 4096;
+  rules.text = true;
+  if (path.empty() || read_input(path, rules, text, error) != ReadResult::ok) return std::nullopt;
   return parse_window_place(text);
 }
 
-bool save_window_place(const std::string& path, const WindowPlace& p, std::string& error) {
+bool save_window_place(const std::string& path, const WindowGeometry& p, std::string& error) {
   return write_file_atomically(path, format_window_place(p), error);
-}
-
-WindowPlace window_to_open(const Options& o, const std::optional<WindowPlace>& remembered,
-                           WindowSize fallback, const std::vector<PixelRect>& displays) {
-  WindowPlace p;
-  p.w = fallback.w;
-  p.h = fallback.h;
-  p.fullscreen = o.fullscreen;
-  if (!remembered) return p;
-  // A size asked for is a window of that size, not the fullscreen of last time.
-  if (o.scale == 0) {
-    p.w = remembered->w;
-    p.h = remembered->h;
-    p.fullscreen = o.fullscreen || remembered->fullscreen;
-  }
-  const PixelRect* on = nullptr;
-  if (remembered->x && remembered->y) {
-    for (const PixelRect& d : displays) {
-      if (inside(d, *remembered->x + p.w / 2, *remembered->y + p.h / 2)) {
-        on = &d;
-        break;
-      }
-    }
-    if (on) {
-      p.x = remembered->x;
-      p.y = remembered->y;
-    }
-  }
-  const PixelRect* limit = on ? on : displays.empty() ? nullptr : &displays.front();
-  const WindowSize least = window_size(1, !o.no_aspect);
-  if (o.scale == 0) {
-    if (limit) {
-      p.w = std::min(p.w, limit->w);
-      p.h = std::min(p.h, limit->h);
-    }
-    p.w = std::max(p.w, least.w);
-    p.h = std::max(p.h, least.h);
-  }
-  // Kept within the display it is on.
-  if (on) {
-    p.x = std::clamp(*p.x, on->x, std::max(on->x, on->x + on->w - p.w));
-    p.y = std::clamp(*p.y, on->y, std::max(on->y, on->y + on->h - p.h));
-  }
-  return p;
-}
-
-void note_window(WindowPlace& memory, int x, int y, int w, int h, bool fullscreen) {
-  memory.fullscreen = fullscreen;
-  if (fullscreen || w <= 0 || h <= 0) return;
-  memory.x = x;
-  memory.y = y;
-  memory.w = w;
-  memory.h = h;
 }

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "core/game/game.h"
-#include "core/pc/font.h"
 #include "core/pc/key_script.h"
 #include "frontends/headless/headless_machine.h"
+#include "run/font_file.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/pc/display.h"
+#include "core/art/emblem_art.h"
 #include "frontends/sdl/icon.h"
+#include "run/pictures.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!std::strcmp(argv[1], "svg")) {
-    const std::string svg = emblem_icon_svg();
+    const std::string svg = emblem_icon_svg(emblem_rows(EMBLEM_HALF_ART));
     std::FILE* f = std::fopen(argv[2], "wb");
     const bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
     if (!(f && std::fclose(f) == 0 && ok)) {
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
                  ICON_MAX_SIZE);
     return 2;
   }
-  const auto px = emblem_icon(int(size));
+  const auto px = emblem_icon(emblem_rows(EMBLEM_HALF_ART), int(size));
   if (!write_png(argv[2], int(size), int(size), px.data(), true)) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
     return 1;

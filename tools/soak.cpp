@@ -60,149 +60,165 @@ struct Line {
 // Fields every trace line carries: 13 numbers and the time, 8 per serpent, 2 per egg, 5 frog.
 constexpr int FIELDS = 14 + 8 * SERPENTS + 2 * SERPENTS + 5;
 
-// Reads one trace line without building a tree: a field is known by its key and by the array
-// or object it sits in. False when the line is not what the game writes.
-bool parse_line(std::string_view s, Line& out) {
-  enum Section { TOP, SERPENTS_ARRAY, EGGS_ARRAY, FROG } section = TOP;
-  int index = -1, found = 0;
-  std::size_t i = 0;
+// The numbers of a trace line, by the key they have in the object they sit in.
+template <class T>
+struct Field {
   std::string_view key;
-  auto number = [&](long& v) {
-    bool neg = i < s.size() && s[i] == '-';
-    if (neg) ++i;
-    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-    long n = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
-    v = neg ? -n : n;
-    return true;
-  };
-  auto set = [&](long v) {
-    auto is = [&](const char* k) { return key == k; };
-    long* f = nullptr;
-    if (section == TOP) {
-      if (is("tick"))
-        f = &out.tick;
-      else if (is("attract_mode"))
-        f = &out.attract_mode;
-      else if (is("level_number"))
-        f = &out.level_number;
-      else if (is("maze_number"))
-        f = &out.maze_number;
-      else if (is("score"))
-        f = &out.score;
-      else if (is("serpents_left"))
-        f = &out.serpents_left;
-      else if (is("live_enemy_count"))
-        f = &out.live_enemy_count;
-      else if (is("enemy_clock"))
-        f = &out.enemy_clock;
-      else if (is("move_count"))
-        f = &out.move_count;
-      else if (is("entry_countdown"))
-        f = &out.entry_countdown;
-      else if (is("delay_adjust"))
-        f = &out.delay_adjust;
-      else if (is("sound_on"))
-        f = &out.sound_on;
-      else if (is("colour_set_flag"))
-        f = &out.colour_set_flag;
-    } else if (section == SERPENTS_ARRAY && index >= 0 && index < SERPENTS) {
-      Serpent& p = out.serpents[index];
-      if (is("alive"))
-        f = &p.alive;
-      else if (is("dying"))
-        f = &p.dying;
-      else if (is("length"))
-        f = &p.length;
-      else if (is("col"))
-        f = &p.col;
-      else if (is("row"))
-        f = &p.row;
-      else if (is("x"))
-        f = &p.x;
-      else if (is("y"))
-        f = &p.y;
-    } else if (section == EGGS_ARRAY && index >= 0 && index < SERPENTS) {
-      if (is("present"))
-        f = &out.eggs[index].present;
-      else if (is("cell"))
-        f = &out.eggs[index].cell;
-    } else if (section == FROG) {
-      if (is("col"))
-        f = &out.frog_col;
-      else if (is("row"))
-        f = &out.frog_row;
-      else if (is("visible"))
-        f = &out.frog_visible;
-      else if (is("in_maze"))
-        f = &out.frog_in_maze;
-      else if (is("busy"))
-        f = &out.frog_busy;
+  long T::*member;
+};
+
+constexpr Field<Line> TOP_FIELDS[] = {
+    {"tick", &Line::tick},
+    {"attract_mode", &Line::attract_mode},
+    {"level_number", &Line::level_number},
+    {"maze_number", &Line::maze_number},
+    {"score", &Line::score},
+    {"serpents_left", &Line::serpents_left},
+    {"live_enemy_count", &Line::live_enemy_count},
+    {"enemy_clock", &Line::enemy_clock},
+    {"move_count", &Line::move_count},
+    {"entry_countdown", &Line::entry_countdown},
+    {"delay_adjust", &Line::delay_adjust},
+    {"sound_on", &Line::sound_on},
+    {"colour_set_flag", &Line::colour_set_flag},
+};
+constexpr Field<Serpent> SERPENT_FIELDS[] = {
+    {"alive", &Serpent::alive}, {"dying", &Serpent::dying}, {"length", &Serpent::length},
+    {"col", &Serpent::col},     {"row", &Serpent::row},     {"x", &Serpent::x},
+    {"y", &Serpent::y},
+};
+constexpr Field<Egg> EGG_FIELDS[] = {{"present", &Egg::present}, {"cell", &Egg::cell}};
+constexpr Field<Line> FROG_FIELDS[] = {
+    {"col", &Line::frog_col},         {"row", &Line::frog_row},   {"visible", &Line::frog_visible},
+    {"in_maze", &Line::frog_in_maze}, {"busy", &Line::frog_busy},
+};
+
+template <class T, std::size_t N>
+long* field_named(T& record, const Field<T> (&fields)[N], std::string_view key) {
+  for (const Field<T>& f : fields)
+    if (f.key == key) return &(record.*f.member);
+  return nullptr;
+}
+
+// Reads one trace line without building a tree: a field is known by its key and by the array
+// or object it sits in.
+class LineReader {
+ public:
+  LineReader(std::string_view text, Line& out) : s_(text), out_(out) {}
+
+  // False when the line is not what the game writes.
+  bool read() {
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == '"') {
+        if (!member()) return false;
+        continue;
+      }
+      if (c == '{' && (section_ == SERPENTS_ARRAY || section_ == EGGS_ARRAY)) ++index_;
+      if (c == ']' || (c == '}' && section_ == FROG)) section_ = TOP;
+      ++i_;  // and commas and the outer braces
     }
+    return found_ == FIELDS;
+  }
+
+ private:
+  enum Section { TOP, SERPENTS_ARRAY, EGGS_ARRAY, FROG };
+
+  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  bool at_digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
+  bool in_array() const { return index_ >= 0 && index_ < SERPENTS; }
+
+  // "key": and what follows it.
+  bool member() {
+    const std::size_t end = s_.find('"', i_ + 1);
+    if (end == std::string_view::npos) return false;
+    const std::string_view key = s_.substr(i_ + 1, end - i_ - 1);
+    i_ = end + 1;
+    if (!at(':')) return false;
+    ++i_;
+    if (i_ >= s_.size()) return false;
+    if (at('[')) return open_array(key);
+    if (at('{')) return open_frog(key);
+    if (at('"')) return direction(key);
+    if (key == "t" && section_ == TOP) return time();
+    long v = 0;
+    return number(v) && set(key, v);
+  }
+
+  bool open_array(std::string_view key) {
+    section_ = key == "serpents" ? SERPENTS_ARRAY : key == "eggs" ? EGGS_ARRAY : TOP;
+    if (section_ == TOP) return false;
+    index_ = -1;
+    ++i_;
+    return true;
+  }
+
+  bool open_frog(std::string_view key) {
+    if (key != "frog") return false;
+    section_ = FROG;
+    ++i_;
+    return true;
+  }
+
+  // Only the direction is a string: one letter, or \u00XX for any other byte.
+  bool direction(std::string_view key) {
+    if (section_ != SERPENTS_ARRAY || key != "dir" || !in_array()) return false;
+    const std::size_t end = s_.find('"', i_ + 1);
+    if (end == std::string_view::npos) return false;
+    const std::string_view v = s_.substr(i_ + 1, end - i_ - 1);
+    out_.serpents[index_].dir =
+        v.size() == 1   ? v[0]
+        : v.size() == 6 ? char(std::strtol(std::string(v.substr(2)).c_str(), nullptr, 16))
+                        : '?';
+    ++found_;
+    i_ = end + 1;
+    return true;
+  }
+
+  // Seconds with exactly nine decimals.
+  bool time() {
+    long whole = 0, frac = 0;
+    if (!number(whole) || !at('.')) return false;
+    ++i_;
+    const std::size_t start = i_;
+    if (!number(frac) || i_ - start != 9) return false;
+    out_.t_ns = std::uint64_t(whole) * 1'000'000'000ULL + std::uint64_t(frac);
+    ++found_;
+    return true;
+  }
+
+  bool number(long& v) {
+    const bool negative = at('-');
+    if (negative) ++i_;
+    if (!at_digit()) return false;
+    long n = 0;
+    while (at_digit()) n = n * 10 + (s_[i_++] - '0');
+    v = negative ? -n : n;
+    return true;
+  }
+
+  bool set(std::string_view key, long v) {
+    long* f = nullptr;
+    if (section_ == TOP) f = field_named(out_, TOP_FIELDS, key);
+    if (section_ == SERPENTS_ARRAY && in_array())
+      f = field_named(out_.serpents[index_], SERPENT_FIELDS, key);
+    if (section_ == EGGS_ARRAY && in_array()) f = field_named(out_.eggs[index_], EGG_FIELDS, key);
+    if (section_ == FROG) f = field_named(out_, FROG_FIELDS, key);
     if (!f) return false;
     *f = v;
-    ++found;
+    ++found_;
     return true;
-  };
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == '"') {
-      std::size_t j = s.find('"', i + 1);
-      if (j == std::string_view::npos) return false;
-      key = s.substr(i + 1, j - i - 1);
-      i = j + 1;
-      if (i >= s.size() || s[i] != ':') return false;
-      ++i;
-      if (i >= s.size()) return false;
-      if (s[i] == '[') {
-        section = key == "serpents" ? SERPENTS_ARRAY : key == "eggs" ? EGGS_ARRAY : TOP;
-        if (section == TOP) return false;
-        index = -1;
-        ++i;
-      } else if (s[i] == '{') {
-        if (key != "frog") return false;
-        section = FROG;
-        ++i;
-      } else if (s[i] == '"') {
-        // Only the direction is a string: one letter, or \u00XX for any other byte.
-        if (section != SERPENTS_ARRAY || key != "dir" || index < 0 || index >= SERPENTS)
-          return false;
-        std::size_t end = s.find('"', i + 1);
-        if (end == std::string_view::npos) return false;
-        std::string_view v = s.substr(i + 1, end - i - 1);
-        out.serpents[index].dir =
-            v.size() == 1   ? v[0]
-            : v.size() == 6 ? char(std::strtol(std::string(v.substr(2)).c_str(), nullptr, 16))
-                            : '?';
-        ++found;
-        i = end + 1;
-      } else if (key == "t" && section == TOP) {
-        long whole = 0, frac = 0;
-        if (!number(whole) || i >= s.size() || s[i] != '.') return false;
-        ++i;
-        std::size_t start = i;
-        if (!number(frac) || i - start != 9) return false;
-        out.t_ns = std::uint64_t(whole) * 1'000'000'000ULL + std::uint64_t(frac);
-        ++found;
-      } else {
-        long v = 0;
-        if (!number(v) || !set(v)) return false;
-      }
-    } else if (c == '{') {
-      if (section == SERPENTS_ARRAY || section == EGGS_ARRAY) ++index;
-      ++i;
-    } else if (c == ']') {
-      section = TOP;
-      ++i;
-    } else if (c == '}') {
-      if (section == FROG) section = TOP;
-      ++i;
-    } else {
-      ++i;  // commas and the outer braces
-    }
   }
-  return found == FIELDS;
-}
+
+  std::string_view s_;
+  Line& out_;
+  std::size_t i_ = 0;
+  Section section_ = TOP;
+  int index_ = -1;  // the object's place in its array
+  int found_ = 0;
+};
+
+bool parse_line(std::string_view s, Line& out) { return LineReader(s, out).read(); }
 
 std::string seconds(std::uint64_t ns) {
   char buf[32];

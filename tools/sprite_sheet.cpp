@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/frog_art.h"
 #include "core/game/serpents/serpent_art.h"
 #include "core/pc/display.h"
-#include "core/pc/font.h"
 #include "core/services/services.h"
 #include "frontends/headless/headless_machine.h"
+#include "run/font_file.h"
+#include "run/pictures.h"
 
 namespace {
 

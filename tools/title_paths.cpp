@@ -16,9 +16,9 @@
 #include <set>
 #include <utility>
 
-#include "core/pc/display.h"
 #include "core/title/title_paths.h"
 #include "frontends/headless/headless_machine.h"
+#include "run/pictures.h"
 
 namespace {
 

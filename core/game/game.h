@@ -42,8 +42,8 @@ struct Game : GameTables {
   const GameTables& tables() const { return *this; }
 
   Machine& m;
-  TraceWriter* trace = nullptr;     // --trace
-  ScoreFile* score_file = nullptr;  // --scores: the table kept between runs
+  TraceWriter* trace = nullptr;         // --trace
+  ScoreKeeper* score_keeper = nullptr;  // where the table is kept between runs, if anywhere
 };
 
 // Operations that take no serpent number work on the current serpent, which the caller names

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/pc/font.h"
 
-#include <zlib.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <map>
-#include <vector>
 
 const std::array<char32_t, 256> CP437_UNICODE = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -36,45 +30,55 @@ const std::array<char32_t, 256> CP437_UNICODE = {
 
 namespace {
 
-// Reads the whole file, decompressing a gzip stream; at most MAX_FONT_BYTES.
-bool read_all(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  errno = 0;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot read font file " + path + ": " + std::strerror(errno ? errno : ENOMEM);
-    return false;
+using Bytes = std::span<const std::uint8_t>;
+// Unicode code point -> glyph index, first mapping wins.
+using GlyphIndex = std::map<char32_t, std::size_t>;
+
+// What a PSF header says about the glyphs and their table.
+struct Layout {
+  bool psf2 = false;
+  bool has_table = false;
+  std::size_t header = 0;  // where the glyphs start
+  std::size_t glyph_count = 0, glyph_bytes = 0, height = 0, width = 8;
+};
+
+std::size_t u32_at(Bytes data, std::size_t at) {
+  return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8 | std::size_t(data[at + 2]) << 16 |
+         std::size_t(data[at + 3]) << 24;
+}
+
+// Reads the header of either PSF version; false when the bytes are neither.
+bool read_layout(Bytes data, Layout& l) {
+  if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
+    l.glyph_count = (data[2] & 0x01) ? 512 : 256;
+    l.has_table = (data[2] & 0x06) != 0;
+    l.glyph_bytes = l.height = data[3];
+    l.header = 4;
+    return true;
   }
-  auto why = [&] {
-    int code = 0;
-    const char* text = gzerror(f, &code);
-    return code == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(text);
-  };
-  std::uint8_t buf[4096];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) {
-    if (out.size() + std::size_t(n) > MAX_FONT_BYTES) {
-      gzclose(f);
-      error = path + " is larger than " + std::to_string(MAX_FONT_BYTES >> 20) +
-              " MiB: not a console font";
-      return false;
-    }
-    out.insert(out.end(), buf, buf + n);
+  if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
+      data[3] == 0x86) {
+    l.psf2 = true;
+    l.header = u32_at(data, 8);
+    l.has_table = u32_at(data, 12) & 1;
+    l.glyph_count = u32_at(data, 16);
+    l.glyph_bytes = u32_at(data, 20);
+    l.height = u32_at(data, 24);
+    l.width = u32_at(data, 28);
+    return true;
   }
-  if (n < 0) {
-    error = "cannot read font file " + path + ": " + why();
-    gzclose(f);
-    return false;
-  }
-  // A gzip stream cut short reads like the end of the file; only closing tells.
-  int closed = gzclose(f);
-  if (closed != Z_OK) {
-    error = "cannot read font file " + path + ": " +
-            (closed == Z_BUF_ERROR ? std::string("the compressed data is cut short")
-             : closed == Z_ERRNO   ? std::string(std::strerror(errno))
-                                   : "the compressed data is damaged");
-    return false;
-  }
-  return true;
+  return false;
+}
+
+// Why the machine cannot use a font of this layout; empty when it can.
+std::string layout_fault(const Layout& l, std::size_t size) {
+  if (l.width != 8 || l.height != 8 || l.glyph_bytes != 8) return " is not an 8x8 font";
+  if (!l.has_table) return " has no Unicode table";
+  if (l.glyph_count == 0) return " has no glyphs";
+  if (l.header < (l.psf2 ? 32u : 4u) || l.header > size ||
+      l.glyph_count > (size - l.header) / l.glyph_bytes)
+    return " is cut short";
+  return {};
 }
 
 // Decodes one UTF-8 sequence at p (PSF2 tables) and advances p; false when the table ends
@@ -88,133 +92,101 @@ bool utf8_next(const std::uint8_t*& p, const std::uint8_t* end, char32_t& cp) {
   return true;
 }
 
-}  // namespace
-
-std::optional<Font> load_font(const std::string& path, std::string& error) {
-  std::vector<std::uint8_t> data;
-  if (!read_all(path, data, error)) return std::nullopt;
-  std::size_t glyph_count = 0, glyph_bytes = 0, header = 0, height = 0, width = 8;
-  bool has_table = false, psf2 = false;
-  if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
-    glyph_count = (data[2] & 0x01) ? 512 : 256;
-    has_table = (data[2] & 0x06) != 0;
-    glyph_bytes = height = data[3];
-    header = 4;
-  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
-             data[3] == 0x86) {
-    auto u32 = [&](std::size_t at) {
-      return std::size_t(data[at]) | std::size_t(data[at + 1]) << 8 |
-             std::size_t(data[at + 2]) << 16 | std::size_t(data[at + 3]) << 24;
-    };
-    psf2 = true;
-    header = u32(8);
-    has_table = u32(12) & 1;
-    glyph_count = u32(16);
-    glyph_bytes = u32(20);
-    height = u32(24);
-    width = u32(28);
-  } else {
-    error = path + " is not a PSF console font";
-    return std::nullopt;
-  }
-  if (width != 8 || height != 8 || glyph_bytes != 8) {
-    error = path + " is not an 8x8 font";
-    return std::nullopt;
-  }
-  if (!has_table) {
-    error = path + " has no Unicode table";
-    return std::nullopt;
-  }
-  if (glyph_count == 0) {
-    error = path + " has no glyphs";
-    return std::nullopt;
-  }
-  if (header < (psf2 ? 32u : 4u) || header > data.size() ||
-      glyph_count > (data.size() - header) / glyph_bytes) {
-    error = path + " is cut short";
-    return std::nullopt;
-  }
-  std::size_t table = header + glyph_count * glyph_bytes;
-
-  // Unicode code point -> glyph index, first mapping wins.
-  std::map<char32_t, std::size_t> index;
-  const std::uint8_t* p = data.data() + table;
-  const std::uint8_t* end = data.data() + data.size();
-  // Every glyph's entry ends with its terminator; a table that stops before the last one was
-  // cut short.
-  bool whole = true;
-  for (std::size_t g = 0; g < glyph_count && whole; ++g) {
-    bool in_sequence = false;  // multi-code-point sequences name no single character
-    bool ended = false;
-    if (psf2) {
-      while (p < end && !ended) {
-        if (*p == 0xFF) {
-          ++p;
-          ended = true;
-        } else if (*p == 0xFE) {
-          in_sequence = true;
-          ++p;
-        } else {
-          char32_t cp = 0;
-          if (!utf8_next(p, end, cp)) break;
-          if (!in_sequence) index.emplace(cp, g);
-        }
-      }
-    } else {
-      while (p + 1 < end && !ended) {
-        unsigned v = p[0] | p[1] << 8;
-        p += 2;
-        if (v == 0xFFFF) {
-          ended = true;
-        } else if (v == 0xFFFE) {
-          in_sequence = true;
-        } else if (!in_sequence) {
-          index.emplace(char32_t(v), g);
-        }
-      }
+// One glyph's entry of a PSF2 table (UTF-8, 0xFE before sequences, 0xFF at its end); false
+// when the table stops before the terminator.
+bool read_psf2_entry(const std::uint8_t*& p, const std::uint8_t* end, std::size_t g,
+                     GlyphIndex& index) {
+  bool in_sequence = false;  // multi-code-point sequences name no single character
+  while (p < end) {
+    if (*p == 0xFF) {
+      ++p;
+      return true;
     }
-    whole = ended;
+    if (*p == 0xFE) {
+      in_sequence = true;
+      ++p;
+      continue;
+    }
+    char32_t cp = 0;
+    if (!utf8_next(p, end, cp)) return false;
+    if (!in_sequence) index.emplace(cp, g);
   }
-  if (!whole) {
-    error = path + ": its Unicode table is cut short";
-    return std::nullopt;
-  }
+  return false;
+}
 
+// The same for PSF1: 16-bit code points, 0xFFFE before sequences, 0xFFFF at the end.
+bool read_psf1_entry(const std::uint8_t*& p, const std::uint8_t* end, std::size_t g,
+                     GlyphIndex& index) {
+  bool in_sequence = false;
+  while (p + 1 < end) {
+    unsigned v = p[0] | p[1] << 8;
+    p += 2;
+    if (v == 0xFFFF) return true;
+    if (v == 0xFFFE)
+      in_sequence = true;
+    else if (!in_sequence)
+      index.emplace(char32_t(v), g);
+  }
+  return false;
+}
+
+// The Unicode table after the glyphs. Every glyph's entry ends with its terminator; a table
+// that stops before the last one was cut short.
+bool read_unicode_table(Bytes data, const Layout& l, GlyphIndex& index) {
+  const std::uint8_t* p = data.data() + l.header + l.glyph_count * l.glyph_bytes;
+  const std::uint8_t* end = data.data() + data.size();
+  for (std::size_t g = 0; g < l.glyph_count; ++g) {
+    bool whole = l.psf2 ? read_psf2_entry(p, end, g, index) : read_psf1_entry(p, end, g, index);
+    if (!whole) return false;
+  }
+  return true;
+}
+
+// The glyphs in the PC's character order; characters the font lacks stay blank.
+Font arrange_glyphs(Bytes data, const Layout& l, const GlyphIndex& index) {
   Font font;
   for (int c = 1; c < 256; ++c) {
     auto it = index.find(CP437_UNICODE[c]);
     if (it == index.end()) continue;
-    const std::uint8_t* glyph = data.data() + header + it->second * glyph_bytes;
+    const std::uint8_t* glyph = data.data() + l.header + it->second * l.glyph_bytes;
     for (int r = 0; r < 8; ++r) font.glyphs[c][r] = glyph[r];
-  }
-  // The programs print letters, digits and signs; a font without them shows no text.
-  std::string missing;
-  for (int c = 0x21; c < 0x7F; ++c) {
-    if (index.find(char32_t(c)) == index.end()) missing += char(c);
-  }
-  if (!missing.empty()) {
-    error = path + " has no glyph for " + std::to_string(missing.size()) +
-            " of the characters the programs print (" + missing.substr(0, 12) +
-            (missing.size() > 12 ? "..." : "") + ")";
-    return std::nullopt;
   }
   return font;
 }
 
-std::string find_console_font() {
-  for (const char* dir :
-       {"/usr/share/consolefonts", "/usr/share/kbd/consolefonts", "/usr/lib/kbd/consolefonts"}) {
-    for (const char* name : {"Lat15-VGA8.psf.gz", "Lat15-VGA8.psf"}) {
-      std::filesystem::path p = std::filesystem::path(dir) / name;
-      std::error_code ec;
-      if (std::filesystem::exists(p, ec)) return p.string();
-    }
+// The printable ASCII characters the font has no glyph for.
+std::string missing_printables(const GlyphIndex& index) {
+  std::string missing;
+  for (int c = 0x21; c < 0x7F; ++c) {
+    if (index.find(char32_t(c)) == index.end()) missing += char(c);
   }
-  return {};
+  return missing;
 }
 
-std::string missing_font_message() {
-  return "the 8x8 console font Lat15-VGA8.psf.gz was not found; install the package "
-         "console-setup-linux (apt-get install console-setup-linux) or name a font with --font "
-         "FILE";
+}  // namespace
+
+std::optional<Font> parse_font(std::span<const std::uint8_t> data, const std::string& name,
+                               std::string& error) {
+  Layout layout;
+  if (!read_layout(data, layout)) {
+    error = name + " is not a PSF console font";
+    return std::nullopt;
+  }
+  if (std::string fault = layout_fault(layout, data.size()); !fault.empty()) {
+    error = name + fault;
+    return std::nullopt;
+  }
+  GlyphIndex index;
+  if (!read_unicode_table(data, layout, index)) {
+    error = name + ": its Unicode table is cut short";
+    return std::nullopt;
+  }
+  // The programs print letters, digits and signs; a font without them shows no text.
+  if (std::string missing = missing_printables(index); !missing.empty()) {
+    error = name + " has no glyph for " + std::to_string(missing.size()) +
+            " of the characters the programs print (" + missing.substr(0, 12) +
+            (missing.size() > 12 ? "..." : "") + ")";
+    return std::nullopt;
+  }
+  return arrange_glyphs(data, layout, index);
 }

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "run/output_file.h"
-
 // The largest key script read, and the latest time a key may have.
 inline constexpr std::size_t MAX_KEY_SCRIPT_BYTES = std::size_t(64) << 20;
 inline constexpr std::uint64_t MAX_KEY_SECONDS = 1'000'000'000;
@@ -37,10 +35,6 @@ struct KeyScript {
   std::vector<std::string> comments;    // the text after "# " of every comment line
 };
 
-// Reads a key script file ("-": standard input), at most MAX_KEY_SCRIPT_BYTES. On failure
-// returns nothing and sets `error` to a message that names the file and the reason.
-std::optional<std::string> read_key_script(const std::string& path, std::string& error);
-
 // Parses a whole script (a byte-order mark at its start is skipped). On error returns nothing
 // and sets `error` to "line N: why".
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
@@ -54,28 +48,9 @@ std::string key_name(std::uint8_t code);
 // Seconds with nanosecond precision, as the script writes them.
 std::string format_seconds(std::uint64_t t_ns);
 
-// --record: writes every key that reaches the type-ahead buffer.
-class KeyRecorder {
+// Where every key that reaches the type-ahead buffer is written as it arrives (--record).
+class KeySink {
  public:
-  explicit KeyRecorder(const std::string& path);
-  ~KeyRecorder() { close(); }
-  KeyRecorder(const KeyRecorder&) = delete;
-  KeyRecorder& operator=(const KeyRecorder&) = delete;
-  bool ok() const { return out_.is_open(); }
-  // Why the file could not be opened or finished.
-  const std::string& error() const { return error_; }
-  void comment(const std::string& text);
-  void record(std::uint64_t t_ns, std::uint8_t code);
-  // Finishes the file (renames it over its target); false if anything could not be written.
-  bool close();
-  // Leaves the target as it was.
-  void discard() { out_.discard(); }
-  // Writes the recording again from its start.
-  bool can_restart() const { return out_.can_restart(); }
-  void restart() { out_.restart(); }
-
- private:
-  void put(const std::string& line);
-  OutputFile out_;
-  std::string error_;
+  virtual ~KeySink() = default;
+  virtual void record(std::uint64_t t_ns, std::uint8_t code) = 0;
 };

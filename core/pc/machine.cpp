@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "core/pc/key_script.h"
-#include "run/wav_writer.h"
 
 Machine::Machine() = default;
 Machine::~Machine() = default;

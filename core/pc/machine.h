@@ -24,6 +24,13 @@ struct RunEnded {
   int status = 0;
 };
 
+// Thrown by a program that starts another one in its place (title starting game): the run
+// ends, and `path` replaces this program with `args`.
+struct StartProgram {
+  std::string path;
+  std::vector<std::string> args;
+};
+
 // Emulated cost of the original machine's work, in nanoseconds. See docs/timing.md.
 namespace cost {
 inline constexpr std::uint64_t DELAY_ITERATION = 18'000;
@@ -114,15 +121,15 @@ class Machine {
   const Font& font() const { return font_; }
 
   // Where every key that reaches the buffer is written (--record); may be null.
-  void set_recorder(KeyRecorder* recorder) { recorder_ = recorder; }
+  void set_recorder(KeySink* recorder) { recorder_ = recorder; }
 
   // Renders the speaker's samples up to the emulated clock and hands them to the sinks.
   void flush_sound() { flush_sound_until(now_); }
   // The same, but only up to `until_ns` (never past the clock): a backend that plays sound in
   // real time keeps its queue short while the clock runs ahead through a long tone.
   void flush_sound_until(std::uint64_t until_ns);
-  // --wav: every sample the speaker plays is also written here.
-  void set_wav_sink(class WavWriter* wav) { wav_ = wav; }
+  // --wav: every sample the speaker plays is also written here; may be null.
+  void set_sound_sink(SoundSink* sink) { wav_ = sink; }
   // The backend plays sound itself (an audio device); without it or --wav the speaker's
   // timeline is not kept at all.
   void set_plays_sound(bool on) { plays_sound_ = on; }
@@ -240,8 +247,8 @@ class Machine {
   ToneEvent last_tone_{0, 0, 0};
   std::uint64_t live_ns_ = 0;
   Font font_;
-  KeyRecorder* recorder_ = nullptr;
-  class WavWriter* wav_ = nullptr;
+  KeySink* recorder_ = nullptr;
+  SoundSink* wav_ = nullptr;
   bool plays_sound_ = false;
   std::vector<ToneEvent>* tone_log_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// SHA-256 over a stream of bytes, for the web page's run reports: the page sends the trace's
-// digest, not the trace, so a long run costs no memory.
+// SHA-256 over a stream of bytes: the trace digest's own (core/pc/trace_digest.h), which the
+// web page's run reports send instead of the trace, so a long run costs no memory.
 #pragma once
 
 #include <array>

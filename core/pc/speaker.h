@@ -18,6 +18,14 @@
 #include <deque>
 #include <vector>
 
+// Where the speaker's samples go besides what is heard (a sound file): mono, Speaker::RATE,
+// -1..1, in the order they were played.
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  virtual void write(const std::vector<float>& samples) = 0;
+};
+
 class Speaker {
  public:
   static constexpr int RATE = 48'000;

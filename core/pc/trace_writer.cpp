@@ -70,14 +70,14 @@ struct TraceWriter::Lines {
       const std::size_t size = std::size_t(line_end - line);
       bytes += size;
       if (w.digest_) w.digest_->add(std::string_view(line, size));
-      if (!w.out_.is_open()) continue;
+      if (!w.out_ || w.closed_) continue;
       file_used += size;
       if (file_used >= FILE_BLOCK) write_file();
     }
   }
 
   void write_file() {
-    if (file_used) w.out_.write(file.data(), file_used);
+    if (file_used) w.out_->write(file.data(), file_used);
     file_used = 0;
   }
 
@@ -155,9 +155,8 @@ struct TraceWriter::Lines {
 #endif
 };
 
-TraceWriter::TraceWriter(const std::string& path) : lines_(std::make_unique<Lines>(*this)) {
-  if (!path.empty()) out_.open(path, error_);
-}
+TraceWriter::TraceWriter(std::unique_ptr<TraceOutput> out)
+    : out_(std::move(out)), lines_(std::make_unique<Lines>(*this)) {}
 
 TraceWriter::~TraceWriter() {
   close();
@@ -188,7 +187,7 @@ std::uint64_t TraceWriter::bytes() {
 void TraceWriter::restart_at(std::uint64_t lines, std::uint64_t bytes) {
   flush();
   lines_->write_file();
-  out_.restart_at(bytes);
+  if (out_ && !closed_) out_->restart_at(bytes);
   lines_->bytes = bytes;
   count_ = 0;
   skip_ = lines;
@@ -196,15 +195,17 @@ void TraceWriter::restart_at(std::uint64_t lines, std::uint64_t bytes) {
 
 bool TraceWriter::close() {
   flush();
-  if (!out_.is_open()) return error_.empty();
+  if (!out_ || closed_) return error_.empty();
   lines_->write_file();
-  return out_.finish(error_);
+  closed_ = true;
+  return out_->finish(error_);
 }
 
 void TraceWriter::discard() {
   flush();
   lines_->file_used = 0;
-  out_.discard();
+  if (out_ && !closed_) out_->discard();
+  closed_ = true;
 }
 
 void TraceWriter::set_digest(TraceDigest* digest) {

@@ -14,9 +14,24 @@
 #include <string>
 #include <string_view>
 
-#include "run/output_file.h"
-
 class TraceDigest;
+
+// Where the trace's bytes go (the run's file). Writes come in order, a block of lines at a time;
+// the first failure is kept and reported by finish().
+class TraceOutput {
+ public:
+  virtual ~TraceOutput() = default;
+  virtual void write(const char* data, std::size_t size) = 0;
+  // Whether it can be cut back and written again (a file can, a pipe cannot).
+  virtual bool can_restart() const = 0;
+  // Keeps the first `bytes` and writes on from there.
+  virtual void restart_at(std::uint64_t bytes) = 0;
+  // The trace is whole: false, with `error` naming the file and the reason, if anything of it
+  // could not be written.
+  virtual bool finish(std::string& error) = 0;
+  // The trace is not kept: what was there before stays as it was.
+  virtual void discard() = 0;
+};
 
 class TraceWriter {
  public:
@@ -27,13 +42,12 @@ class TraceWriter {
   // the values.
   using Format = char* (*)(const void* values, std::size_t size, char* out);
 
-  // An empty path keeps no file: the lines only go to the digest (save states).
-  explicit TraceWriter(const std::string& path);
+  // Without an output the lines only go to the digest (save states).
+  explicit TraceWriter(std::unique_ptr<TraceOutput> out = nullptr);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
-  bool ok() const { return out_.is_open(); }
-  // Why the file could not be opened or finished.
+  // Why the output could not be finished.
   const std::string& error() const { return error_; }
   // One line, made later by `format` from a copy of the values (at most LINE_ROOM bytes).
   void write(Format format, const void* values, std::size_t size);
@@ -47,7 +61,7 @@ class TraceWriter {
   // Goes back to where `lines` lines and `bytes` bytes had been written (a run gone back to its
   // start, replaying what it wrote): the file is cut there, and the next `lines` lines are the
   // same again, so the program passes them over (skip_line) instead of writing them.
-  bool can_restart() const { return out_.can_restart(); }
+  bool can_restart() const { return !out_ || out_->can_restart(); }
   void restart_at(std::uint64_t lines, std::uint64_t bytes);
   void restart() { restart_at(0, 0); }
   bool skipping() const { return skip_ > 0; }
@@ -55,7 +69,8 @@ class TraceWriter {
     --skip_;
     ++count_;
   }
-  // Finishes the file (renames it over its target); false if anything could not be written.
+  // Finishes the output (a file is renamed over its target); false if anything could not be
+  // written. Closing again does nothing more.
   bool close();
   // Leaves the target as it was.
   void discard();
@@ -65,7 +80,8 @@ class TraceWriter {
 
  private:
   struct Lines;
-  OutputFile out_;
+  std::unique_ptr<TraceOutput> out_;
+  bool closed_ = false;  // finished or discarded: nothing more goes to out_
   std::string error_;
   TraceDigest* digest_ = nullptr;
   std::unique_ptr<Lines> lines_;

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr unsigned WRAP = SCREEN_BYTES - 1;
-constexpr unsigned BANK = 0x2000;
+constexpr unsigned BANK = BANK_BYTES;
 
 // Rows drawn downwards from `start` alternate between the two banks. While `rows` rows of
 // `width` bytes stay clear of the banks' ends, every row lies whole inside its bank and two
@@ -20,7 +20,7 @@ bool inside_banks(unsigned start, int rows, int width) {
 // The row below the row of `width` bytes at `o`, anywhere: the bank is told by the offset just
 // past the row, as the original loop tested it.
 std::uint16_t row_after(std::uint16_t o, int width) {
-  return std::uint16_t((std::uint16_t(o + width) & BANK) ? o - 0x1FB0 : o + BANK);
+  return std::uint16_t((std::uint16_t(o + width) & BANK) ? o - BANK + ROW_BYTES : o + BANK);
 }
 
 // The offset of the row below `start` when inside_banks holds.
@@ -146,14 +146,13 @@ void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, in
 }
 
 void fill_rows(Machine& m, int column, int row, int width, int height, std::uint8_t value) {
-  bool odd = row % 2;
-  unsigned base = odd ? 0x2000 : 0;
+  const bool odd = row % 2;
   // Pairs of rows, from the pair of `row` down to that of row + height, both included.
   const int pairs = std::max(0, height / 2 + 1);
   if (m.screen_seen()) {
     for (int k = 0; k < pairs; ++k) {
-      std::uint16_t first = std::uint16_t((row / 2 + k) * 80 + column + int(base));
-      std::uint16_t second = std::uint16_t(odd ? first - 0x1FB0 : first + 0x2000);
+      const auto first = std::uint16_t(screen_offset(4 * column, row) + k * TWO_ROWS);
+      const auto second = std::uint16_t(odd ? first - BANK_BYTES + ROW_BYTES : first + BANK_BYTES);
       for (int j = 0; j < width; ++j) {
         m.vram(unsigned(first + j)) = value;
         m.vram(unsigned(second + j)) = value;

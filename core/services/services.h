@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/pc/machine.h"
+#include "core/pc/screen.h"
 
 // A sprite record: rows (byte), bytes per row (byte), then the pixel bytes row by row in the
 // screen's own format, four pixels a byte, leftmost pixel in the top two bits.
@@ -21,16 +22,12 @@ inline constexpr std::uint8_t pixel_mask[4] = {0xC0, 0x30, 0x0C, 0x03};
 // caller's data whether or not the screen is seen (Machine::screen_seen); only the writes
 // themselves are left out when nothing can ever show them.
 
-// Byte offset of pixel (x, y) in the interlaced screen memory.
-constexpr std::uint16_t screen_offset(int x, int y) {
-  return std::uint16_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4);
-}
 // From a byte to the one two pixel rows below it: the next row of the same bank.
 inline constexpr int TWO_ROWS = screen_offset(0, 2);
 // The same column one pixel row down: from the odd bank back to the next even row, from the
 // even bank over to the odd one.
 constexpr std::uint16_t next_row(std::uint16_t o) {
-  return std::uint16_t((o & 0x2000) ? o - 0x1FB0 : o + 0x2000);
+  return std::uint16_t((o & BANK_BYTES) ? o - BANK_BYTES + ROW_BYTES : o + BANK_BYTES);
 }
 
 void init_video(Machine& m);
@@ -61,6 +58,14 @@ inline void blit_or_first(Machine& m, Sprite sprite, std::uint16_t offset) {
 }
 inline void blit_or_last(Machine& m, Sprite sprite, std::uint16_t offset) {
   blit<SpriteMerge::last>(m, sprite, offset);
+}
+// The blit a picture's table names.
+inline void blit_merged(Machine& m, Sprite sprite, std::uint16_t offset, SpriteMerge merge) {
+  switch (merge) {
+    case SpriteMerge::none: blit_copy(m, sprite, offset); break;
+    case SpriteMerge::first: blit_or_first(m, sprite, offset); break;
+    case SpriteMerge::last: blit_or_last(m, sprite, offset); break;
+  }
 }
 // Draws `count` rows of a one-pixel column at pixel column x, emptying `source` as it goes.
 void plot_column(Machine& m, std::uint8_t* source, int x, std::uint16_t base, int count);

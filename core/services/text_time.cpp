@@ -23,7 +23,7 @@ void draw_glyph(Machine& m, std::uint8_t character) {
     for (int b = 0; b < 8; ++b) {
       if (glyph[i] & (0x80 >> b)) wide |= 3u << (14 - 2 * b);
     }
-    unsigned o = unsigned((y % 2) * 0x2000 + (y / 2) * 80 + x / 4);
+    const unsigned o = screen_offset(x, y);
     m.vram(o) = std::uint8_t(wide >> 8);
     m.vram(o + 1) = std::uint8_t(wide);
   }

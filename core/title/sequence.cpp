@@ -7,7 +7,6 @@
 
 #include "core/pc/key_script.h"
 #include "core/title/title.h"
-#include "run/run.h"
 
 // The lines fill their places on the screen exactly.
 static_assert(sizeof TITLE_PRESENTER - 1 == 28);
@@ -119,22 +118,15 @@ void title_tone(Title& t, int k) {
 
 void start_game_program(Title& t) {
   // Replacing this process frees everything it holds, so there is nothing to release first.
-  StartProgram start;
-  const Options* o = t.options;
-  start.path = o && !o->game.empty() ? o->game : own_directory(t.argv0 ? t.argv0 : "") + "/game";
-  if (o) {
-    start.args = passed_on_options(*o);
-    // A headless game must be told when to end, and the two programs' emulated clocks are
-    // separate: it gets what is left of this run's --stop-after. A run that had none (it
-    // ends by its key script) hands over a game that ends at once, rather than one that
-    // refuses to start.
-    if (o->headless) {
-      std::uint64_t left = 0;
-      if (o->stop_after_ns && *o->stop_after_ns > t.m.now_ns())
-        left = *o->stop_after_ns - t.m.now_ns();
-      start.args.push_back("--stop-after");
-      start.args.push_back(format_seconds(left));
-    }
+  StartProgram start{t.game_path, t.game_args};
+  // A headless game must be told when to end, and the two programs' emulated clocks are
+  // separate: it gets what is left of this run's --stop-after. A run that had none (it ends by
+  // its key script) hands over a game that ends at once, rather than one that refuses to start.
+  if (t.headless) {
+    std::uint64_t left = 0;
+    if (t.stop_after_ns && *t.stop_after_ns > t.m.now_ns()) left = *t.stop_after_ns - t.m.now_ns();
+    start.args.push_back("--stop-after");
+    start.args.push_back(format_seconds(left));
   }
   throw start;
 }

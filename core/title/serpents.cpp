@@ -25,6 +25,54 @@ constexpr std::array<std::uint8_t, 2 + 15> LEFT_EVEN = {
 
 constexpr int SEGMENT_STEPS = 4;  // steps between the heads of neighbouring segments
 
+// Each picture, where it sits from the anchor of the picture before it, and how it is
+// copied: the left even picture's leading byte and the right odd picture's are merged, so
+// that a segment keeps the one in front of it whole.
+struct Look {
+  Sprite picture;
+  int shift;
+  SpriteMerge merge;
+};
+enum LookIndex {
+  LOOK_UP,
+  LOOK_DOWN,
+  LOOK_LEFT_EVEN,
+  LOOK_LEFT_ODD,
+  LOOK_RIGHT_EVEN,
+  LOOK_RIGHT_ODD
+};
+constexpr Look LOOKS[6] = {
+    {UP.data(), -TWO_ROWS, SpriteMerge::none}, {DOWN.data(), TWO_ROWS, SpriteMerge::none},
+    {LEFT_EVEN.data(), 0, SpriteMerge::first}, {LEFT_ODD.data(), -1, SpriteMerge::none},
+    {RIGHT_EVEN.data(), 0, SpriteMerge::none}, {RIGHT_ODD.data(), 1, SpriteMerge::last},
+};
+
+// By direction: how a step moves the sideways phase, and the looks of an even and an odd
+// phase after it.
+struct Heading {
+  std::uint8_t dir;
+  int phase_step;
+  LookIndex even, odd;
+};
+constexpr Heading HEADINGS[4] = {
+    {TITLE_RIGHT, 2, LOOK_RIGHT_EVEN, LOOK_RIGHT_ODD},
+    {TITLE_LEFT, -2, LOOK_LEFT_EVEN, LOOK_LEFT_ODD},
+    {TITLE_DOWN, 0, LOOK_DOWN, LOOK_DOWN},
+    {TITLE_UP, 0, LOOK_UP, LOOK_UP},  // also any other letter
+};
+
+const Heading& heading_of(std::uint8_t dir) {
+  for (const Heading& h : HEADINGS)
+    if (h.dir == dir) return h;
+  return HEADINGS[3];
+}
+
+SpriteMerge merge_of(Sprite picture) {
+  for (const Look& l : LOOKS)
+    if (l.picture == picture) return l.merge;
+  return SpriteMerge::none;
+}
+
 }  // namespace
 
 const Sprite ts_up = UP.data();
@@ -86,27 +134,11 @@ void advance_title_serpent(Title& t, int i) {
 void draw_title_serpent(Title& t, int i) {
   TitleSerpents& ts = t.serpents;
   int o = ts.ts_ring_screen[i][ts.ts_head[i]];
-  Sprite picture = nullptr;
-  switch (ts.ts_dir[i]) {
-    case TITLE_RIGHT:
-      ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] + 2);
-      if (ts.ts_phase[i] & 2)
-        picture = ts_right_odd, o += 1;
-      else
-        picture = ts_right_even;
-      break;
-    case TITLE_LEFT:
-      ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] - 2);
-      if (ts.ts_phase[i] & 2)
-        picture = ts_left_odd, o -= 1;
-      else
-        picture = ts_left_even;
-      break;
-    case TITLE_DOWN: picture = ts_down, o += TWO_ROWS; break;
-    default:  // up
-      picture = ts_up, o -= TWO_ROWS;
-      break;
-  }
+  const Heading& h = heading_of(ts.ts_dir[i]);
+  ts.ts_phase[i] = std::int16_t(ts.ts_phase[i] + h.phase_step);
+  const Look& look = LOOKS[(ts.ts_phase[i] & 2) ? h.odd : h.even];
+  const Sprite picture = look.picture;
+  o += look.shift;
   if (ts.ts_turn[i] != 0) {
     o += ts.ts_turn[i];
     ts.ts_turn[i] = 0;
@@ -122,13 +154,7 @@ void draw_title_serpent(Title& t, int i) {
     if (e < 0) e += TITLE_RING_SIZE;
     Sprite s = ts.ts_ring_sprite[i][e];
     if (s == nullptr) continue;  // never written: nothing there yet
-    const auto at = std::uint16_t(ts.ts_ring_screen[i][e]);
-    if (s == ts_left_even)
-      blit_or_first(t.m, s, at);
-    else if (s == ts_right_odd)
-      blit_or_last(t.m, s, at);
-    else
-      blit_copy(t.m, s, at);
+    blit_merged(t.m, s, std::uint16_t(ts.ts_ring_screen[i][e]), merge_of(s));
   }
 }
 

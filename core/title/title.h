@@ -6,13 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/emblem_art.h"
+#include "core/art/frog_art.h"
 #include "core/pc/machine.h"
 #include "core/services/directions.h"
 #include "core/services/services.h"
-#include "core/title/emblem_art.h"
-#include "run/options.h"
 
 // --- Texts ---
 
@@ -119,9 +121,12 @@ struct Title {
   EmblemRecord emblem_half = EMBLEM_HALF;
   std::uint16_t random_seed = 0;
 
-  // From the command line, for starting the game; either may be null (tests).
-  const Options* options = nullptr;
-  const char* argv0 = nullptr;
+  // For starting the game, filled in by the run: where the game is, the options it is given,
+  // and for a headless run the time that run stops at (a headless game is told what is left).
+  std::string game_path = "game";
+  std::vector<std::string> game_args;
+  bool headless = false;
+  std::optional<std::uint64_t> stop_after_ns;
 };
 
 // The title's forms of the shared services: no speed adjustment, its own generator.
@@ -133,7 +138,7 @@ void title_sequence(Title& t);
 void title_frog_init(Title& t);
 void title_frog_step(Title& t);
 void title_tone(Title& t, int k);
-// Hands over to the game: throws StartProgram (platform/run.h), never returns.
+// Hands over to the game: throws StartProgram (core/pc/machine.h), never returns.
 [[noreturn]] void start_game_program(Title& t);
 
 // Reverses each row's bytes and swaps the halves of every byte: a mirror in steps of two

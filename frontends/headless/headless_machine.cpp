@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "run/signals.h"
+#include "core/pc/stop.h"
 
 namespace {
 // How often, in emulated time, sound is streamed out and a stop request is looked for.

@@ -1,11 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "frontends/sdl/display_watch.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+std::function<void()>& display_lost_finish() {
+  static std::function<void()> finish;
+  return finish;
+}
+}  // namespace
+
+void set_display_lost_finish(std::function<void()> finish) {
+  display_lost_finish() = std::move(finish);
+}
+
+void display_lost() {
+  static bool finishing = false;
+  // An error while finishing must not finish twice.
+  if (!finishing && display_lost_finish()) {
+    finishing = true;
+    display_lost_finish()();
+  }
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 #ifdef COIL_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "run/signals.h"
 
 namespace {
 

@@ -5,25 +5,25 @@
 
 #include "core/pc/machine.h"
 
-void handle_event(const SDL_Event& e, bool strict_keys, WindowState& state,
+void handle_event(const SDL_Event& e, bool strict_keys, WindowActivity& activity,
                   const EventHandlers& handlers) {
   switch (e.type) {
     case SDL_QUIT: throw RunEnded{0};
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: state.focused = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: state.focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: activity.focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: activity.focused = false; break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: state.minimized = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: activity.minimized = true; break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          state.minimized = false;
-          state.redraw = true;
+          activity.minimized = false;
+          activity.redraw = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: state.redraw = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: activity.redraw = true; break;
         default: break;
       }
       break;

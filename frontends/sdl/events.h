@@ -10,7 +10,9 @@
 
 #include "frontends/sdl/keyboard.h"
 
-struct WindowState {
+// What the window system has said of the window: whether it is in front and shown (which
+// --pause-when-inactive goes by), and whether its picture must be drawn afresh.
+struct WindowActivity {
   // A new window is taken to be in front until the window system says otherwise.
   bool focused = true;
   bool minimized = false;
@@ -23,5 +25,5 @@ struct EventHandlers {
 };
 
 // Handles one event; closing the window throws RunEnded.
-void handle_event(const SDL_Event& e, bool strict_keys, WindowState& state,
+void handle_event(const SDL_Event& e, bool strict_keys, WindowActivity& activity,
                   const EventHandlers& handlers);

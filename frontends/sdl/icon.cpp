@@ -5,27 +5,25 @@
 #include <cstdio>
 
 #include "core/pc/display.h"
-// The emblem's pixel rows are plain constant data; both programs' windows show them.
-#include "core/title/emblem_art.h"
 
 namespace {
 
 constexpr std::uint32_t EMBLEM_ARGB = 0xFF000000u | PALETTE_RGB[0][3];
 
 // The emblem as the title shows it: the half, then its mirror image beside it.
-bool whole_emblem_lit(int x, int y) {
-  constexpr int W = EMBLEM_HALF_ART.width;
-  return (x < W ? EMBLEM_HALF_ART.at(y, x) : EMBLEM_HALF_ART.at(y, 2 * W - 1 - x)) != 0;
+bool whole_emblem_lit(const EmblemRows& half, int x, int y) {
+  const int w = half.width;
+  return (x < w ? half.at(y, x) : half.at(y, 2 * w - 1 - x)) != 0;
 }
 
 }  // namespace
 
-EmblemMask emblem_mask() {
-  const int full_w = 2 * EMBLEM_HALF_ART.width, full_h = EMBLEM_HALF_ART.rows;
+EmblemMask emblem_mask(const EmblemRows& half) {
+  const int full_w = 2 * half.width, full_h = half.rows;
   int left = full_w, right = -1, top = full_h, bottom = -1;
   for (int y = 0; y < full_h; ++y)
     for (int x = 0; x < full_w; ++x)
-      if (whole_emblem_lit(x, y)) {
+      if (whole_emblem_lit(half, x, y)) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -39,14 +37,15 @@ EmblemMask emblem_mask() {
   for (int y = 0; y < m.height; ++y)
     for (int x = 0; x < m.width; ++x)
       m.lit[std::size_t(y) * std::size_t(m.width) + std::size_t(x)] =
-          whole_emblem_lit(left + x, top + y);
+          whole_emblem_lit(half, left + x, top + y);
   return m;
 }
 
-std::vector<std::uint32_t> emblem_icon(int size) {
+std::vector<std::uint32_t> emblem_icon(const EmblemRows& half, int size) {
   if (size < ICON_MIN_SIZE || size > ICON_MAX_SIZE) return {};
-  const EmblemMask m = emblem_mask();
+  const EmblemMask m = emblem_mask(half);
   const int n = size;
+  if (m.width == 0) return std::vector<std::uint32_t>(std::size_t(n) * std::size_t(n), 0);
   // A thirty-second of the square stays clear on each side.
   const int room = n - 2 * (n / 32);
   // Enlarged: each emblem pixel a block of `up` x `up`. Reduced: each icon pixel stands for a
@@ -73,8 +72,8 @@ std::vector<std::uint32_t> emblem_icon(int size) {
   return px;
 }
 
-std::string emblem_icon_svg() {
-  const EmblemMask m = emblem_mask();
+std::string emblem_icon_svg(const EmblemRows& half) {
+  const EmblemMask m = emblem_mask(half);
   // The same proportions as the icon files: the emblem centred with a margin on each side.
   const int side = m.width + 2 * std::max(1, m.width / 30);
   const int x0 = (side - m.width) / 2, y0 = (side - m.height) / 2;

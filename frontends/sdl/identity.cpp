@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontends/sdl/icon.h"
-
 namespace {
 
 // The window manager scales the icon down as it needs; one mid-sized picture serves.
@@ -25,8 +23,9 @@ void set_window_class() {
   SDL_SetHint(SDL_HINT_APP_NAME, "Coilrunner");
 }
 
-void set_window_icon(SDL_Window* window) {
-  std::vector<std::uint32_t> px = emblem_icon(WINDOW_ICON_SIZE);
+void set_window_icon(SDL_Window* window, const EmblemRows& emblem) {
+  if (emblem.rows == 0) return;
+  std::vector<std::uint32_t> px = emblem_icon(emblem, WINDOW_ICON_SIZE);
   SDL_Surface* icon =
       SDL_CreateRGBSurfaceWithFormatFrom(px.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
                                          WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);

@@ -3,6 +3,8 @@
 // the desktop entry, and the emblem as the window's icon.
 #pragma once
 
+#include "frontends/sdl/icon.h"
+
 struct SDL_Window;
 
 // The window class of both programs (X11 class and instance, Wayland app id).
@@ -12,5 +14,5 @@ inline constexpr const char* WINDOW_CLASS = "coilrunner";
 // program from the title through the game.
 void set_window_class();
 
-// On a created window: the emblem as its icon.
-void set_window_icon(SDL_Window* window);
+// On a created window: the emblem as its icon; without one (no rows) the desktop's own.
+void set_window_icon(SDL_Window* window, const EmblemRows& emblem);

@@ -7,13 +7,8 @@
 #include "core/pc/display.h"
 
 namespace {
-constexpr int ROW_BYTES = SCREEN_W / 4;
-
 // Changed bytes of a row this close together are one change: fewer rectangles, hardly larger.
 constexpr int JOIN_BYTES = 2;
-
-// Where picture row y starts in the adapter's interlaced memory.
-int row_offset(int y) { return (y & 1) * 0x2000 + (y >> 1) * ROW_BYTES; }
 
 PixelRect bounding(const PixelRect& a, const PixelRect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -27,24 +22,16 @@ Presenter::Presenter(SDL_Window* window, bool aspect)
 
 bool Presenter::changed(const ScreenMemory& screen, int palette) const {
   // The two banks of rows; the bytes past each bank's last row are never shown.
-  constexpr std::size_t BANK = std::size_t(SCREEN_H / 2 * ROW_BYTES);
   return full_ || palette != shown_palette_ ||
-         std::memcmp(shown_.data(), screen.data(), BANK) != 0 ||
-         std::memcmp(shown_.data() + 0x2000, screen.data() + 0x2000, BANK) != 0;
+         std::memcmp(shown_.data(), screen.data(), SHOWN_BANK_BYTES) != 0 ||
+         std::memcmp(shown_.data() + BANK_BYTES, screen.data() + BANK_BYTES, SHOWN_BANK_BYTES) != 0;
 }
 
 void Presenter::decode(const ScreenMemory& screen, int y, int b0, int b1) {
-  const auto& rgb = PALETTE_RGB[shown_palette_ ? 1 : 0];
-  const std::uint8_t* row = screen.data() + row_offset(y);
-  std::uint32_t* out = picture_.data() + std::size_t(y) * SCREEN_W + std::size_t(b0) * 4;
-  for (int b = b0; b < b1; ++b, out += 4) {
-    const std::uint8_t v = row[b];
-    out[0] = rgb[v >> 6];
-    out[1] = rgb[(v >> 4) & 3];
-    out[2] = rgb[(v >> 2) & 3];
-    out[3] = rgb[v & 3];
-  }
-  std::memcpy(shown_.data() + row_offset(y) + b0, row + b0, std::size_t(b1 - b0));
+  const int at = screen_offset(4 * b0, y);
+  decode_row(screen.data() + at, b1 - b0, PALETTE_RGB[shown_palette_ ? 1 : 0],
+             picture_.data() + std::size_t(y) * SCREEN_W + std::size_t(b0) * 4);
+  std::memcpy(shown_.data() + at, screen.data() + at, std::size_t(b1 - b0));
 }
 
 void Presenter::add_change(int b0, int b1, int y) {
@@ -70,22 +57,8 @@ void Presenter::add_change(int b0, int b1, int y) {
 
 void Presenter::find_changes(const ScreenMemory& screen) {
   changes_.clear();
-  for (int y = 0; y < SCREEN_H; ++y) {
-    const std::uint8_t* now = screen.data() + row_offset(y);
-    const std::uint8_t* was = shown_.data() + row_offset(y);
-    if (std::memcmp(now, was, ROW_BYTES) == 0) continue;
-    for (int b = 0; b < ROW_BYTES;) {
-      if (now[b] == was[b]) {
-        ++b;
-        continue;
-      }
-      int last = b;
-      for (int e = b + 1; e < ROW_BYTES && e - last <= JOIN_BYTES; ++e)
-        if (now[e] != was[e]) last = e;
-      add_change(b, last + 1, y);
-      b = last + 1;
-    }
-  }
+  find_changed_runs(screen, shown_, JOIN_BYTES,
+                    [this](int y, int b0, int b1) { add_change(b0, b1, y); });
   std::erase_if(changes_, [](const Change& c) { return c.y1 < 0; });
 }
 

@@ -14,10 +14,9 @@
 
 #include "core/pc/machine.h"
 #include "core/pc/scaling.h"
+#include "core/pc/screen.h"
 #include "frontends/sdl/overlay.h"
 #include "frontends/sdl/x11_surface.h"
-
-using ScreenMemory = std::array<std::uint8_t, SCREEN_BYTES>;
 
 class Presenter {
  public:

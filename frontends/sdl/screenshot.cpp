@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/pc/display.h"
 
@@ -47,9 +49,23 @@ std::string screenshot_name(const std::tm& local, int attempt) {
   return name + ".png";
 }
 
+bool make_screenshot_folder(const std::string& folder, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = folder + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 bool save_screenshot(const std::string& dir, const std::tm& local,
                      const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette, bool aspect,
-                     std::string& path, std::string& error) {
+                     const PictureWriter& write, std::string& path, std::string& error) {
+  if (!write) {
+    error = "no way to write pictures";
+    return false;
+  }
   // Claim the name first, so that not even a file made meanwhile is overwritten.
   for (int attempt = 1;; ++attempt) {
     if (attempt > MAX_ATTEMPTS) {
@@ -70,7 +86,7 @@ bool save_screenshot(const std::string& dir, const std::tm& local,
   }
   ShotPicture shot = enlarged_screen(screen, palette, aspect);
   errno = 0;
-  if (!write_png(path, shot.w, shot.h, shot.pixels.data())) {
+  if (!write(path, shot.w, shot.h, shot.pixels.data())) {
     int err = errno;
     std::remove(path.c_str());
     error = path + ": " + (err ? std::strerror(err) : "write failed");

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,20 @@ struct ShotPicture {
 ShotPicture enlarged_screen(const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette,
                             bool aspect);
 
+// Writes pixels (0xRRGGBB, row by row) as a picture file; false on failure, with errno set
+// where the system said why. The run hands the window its PNG writer.
+using PictureWriter = std::function<bool(const std::string& path, int width, int height,
+                                         const std::uint32_t* pixels)>;
+
 // "coilrunner-YYYYMMDD-HHMMSS.png", with "-N" before the extension from the second try on.
 std::string screenshot_name(const std::tm& local, int attempt);
 
-// Writes the picture into `dir` under the first name of `local` that is not taken; an existing
-// file is never overwritten. On success `path` is the file written, otherwise `error` says why.
+// Makes `folder` when it is missing; false with `error` when it cannot be.
+bool make_screenshot_folder(const std::string& folder, std::string& error);
+
+// Writes the picture with `write` into `dir` under the first name of `local` that is not
+// taken; an existing file is never overwritten. On success `path` is the file written,
+// otherwise `error` says why.
 bool save_screenshot(const std::string& dir, const std::tm& local,
                      const std::array<std::uint8_t, SCREEN_BYTES>& screen, int palette, bool aspect,
-                     std::string& path, std::string& error);
+                     const PictureWriter& write, std::string& path, std::string& error);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/pc/scaling.h"
+#include "core/pc/stop.h"
 #include "frontends/sdl/audio_out.h"
 #include "frontends/sdl/display_watch.h"
 #include "frontends/sdl/events.h"
@@ -22,8 +23,6 @@
 #include "frontends/sdl/presenter.h"
 #include "frontends/sdl/screenshot.h"
 #include "frontends/sdl/window_memory.h"
-#include "run/signals.h"
-#include "run/user_dirs.h"
 
 namespace {
 
@@ -81,20 +80,21 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 #endif
 
 struct WindowMachine::Impl {
-  Impl(WindowMachine& machine, const Options& o, std::string name, HostClock& clock)
+  Impl(WindowMachine& machine, const WindowConfig& c, HostClock& clock)
       : m(machine),
-        program(std::move(name)),
-        aspect(!o.no_aspect),
-        strict_keys(o.strict_keys),
-        pause_inactive(o.pause_when_inactive),
-        screenshot_dir(o.screenshot_dir),
-        pacer(o.speed > 0 ? o.speed : 1.0, clock),
-        volume_percent(std::clamp(o.volume, 0, 100)),
+        program(c.program),
+        aspect(c.aspect),
+        strict_keys(c.strict_keys),
+        pause_inactive(c.pause_when_inactive),
+        screenshot_folder(c.screenshot_folder.empty() ? "." : c.screenshot_folder),
+        write_picture(c.write_picture),
+        pacer(c.speed > 0 ? c.speed : 1.0, clock),
+        volume_percent(std::clamp(c.volume, 0, 100)),
         audio(program, float(volume_percent) / 100.0f),
-        muted(o.mute) {}
+        muted(c.mute) {}
   ~Impl();
 
-  void open(const Options& o);
+  void open(const WindowConfig& c);
 
   void sync();
   void wait_for_key();
@@ -121,15 +121,14 @@ struct WindowMachine::Impl {
   void remember_window() {
     if (!window) return;
     save_window_memory(memory, window, program);
-    memory.path.clear();  // once
   }
 
   // --pause-when-inactive: without focus, or minimised, nothing of the program runs.
-  bool active() const { return !pause_inactive || (state.focused && !state.minimized); }
+  bool active() const { return !pause_inactive || (activity.focused && !activity.minimized); }
   void hold_while_inactive();
 
   bool screen_changed() {
-    return state.redraw || overlay.wants_frame(pacer.clock().now()) ||
+    return activity.redraw || overlay.wants_frame(pacer.clock().now()) ||
            presenter->changed(m.screen(), m.palette());
   }
   void present_if_due(HostTime t);
@@ -156,16 +155,16 @@ struct WindowMachine::Impl {
   const bool aspect;
   const bool strict_keys;
   const bool pause_inactive;
-  const std::string screenshot_dir;
-  const UserDirs dirs = user_dirs();
-  WindowMemory memory;
+  const std::string screenshot_folder;
+  const PictureWriter write_picture;
+  RememberedWindow memory;
   Gamepads gamepads;
   Overlay overlay;
   std::vector<std::uint8_t> pad_codes;
   Pacer pacer;
   HostDuration frame = DEFAULT_FRAME;
   std::uint64_t next_sync = 0;
-  WindowState state;
+  WindowActivity activity;
   EventHandlers handlers;
 
   bool video_up = false;
@@ -198,7 +197,7 @@ WindowMachine::Impl::~Impl() {
   if (video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void WindowMachine::Impl::open(const Options& o) {
+void WindowMachine::Impl::open(const WindowConfig& c) {
   // The programs install their own stop signals; SDL's would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The picture is scaled on the CPU and copied into the window: never through OpenGL, which
@@ -216,16 +215,8 @@ void WindowMachine::Impl::open(const Options& o) {
       !(asked && SDL_strcasecmp(asked, driver) == 0))
     throw std::runtime_error("cannot reach display " + display_name());
 
-  memory = WindowMemory(window_state_path(dirs));
-  WindowPlace p = window_to_open(o, memory);
-  if (o.window_w > 0 && o.window_h > 0) {  // the place of the program before comes first
-    p.x = o.window_x;
-    p.y = o.window_y;
-    p.w = o.window_w;
-    p.h = o.window_h;
-    p.fullscreen = o.fullscreen;
-    memory.place = p;
-  }
+  memory.save = c.remember;
+  WindowGeometry p = window_to_open(c, memory);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // Fullscreen is switched on below, once the window knows its size out of it.
   const bool full = p.fullscreen;
@@ -234,7 +225,7 @@ void WindowMachine::Impl::open(const Options& o) {
   if (!window) throw std::runtime_error(sdl_error("cannot open a window"));
   watch_display(window);
   follow_window(memory, window);
-  set_window_icon(window);
+  set_window_icon(window, c.emblem);
   SDL_SetWindowMinimumSize(window, 64, 40);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
@@ -247,7 +238,7 @@ void WindowMachine::Impl::open(const Options& o) {
     fullscreen->set(true);
     follow_window(memory, window);
   }
-  if (!o.no_gamepad) gamepads.open();
+  if (c.gamepad) gamepads.open();
   SDL_StartTextInput();
 
   // While a recording plays towards the point where the player takes over, the player waits.
@@ -288,7 +279,7 @@ void WindowMachine::Impl::hold_while_inactive() {
   update_audio();
   while (!active()) {
     check_stop_signal();
-    if (state.redraw) draw();
+    if (activity.redraw) draw();
     wait(pacer.clock().now() + IDLE_WAKE);
     handle_events();
   }
@@ -301,11 +292,10 @@ void WindowMachine::Impl::take_screenshot() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string folder, path, error;
-  Options where;
-  where.screenshot_dir = screenshot_dir;
-  if (make_screenshot_folder(where, dirs, folder, error) &&
-      save_screenshot(folder, local, m.screen(), m.palette(), aspect, path, error)) {
+  std::string path, error;
+  if (make_screenshot_folder(screenshot_folder, error) &&
+      save_screenshot(screenshot_folder, local, m.screen(), m.palette(), aspect, write_picture,
+                      path, error)) {
     std::fprintf(stderr, "%s: screenshot saved as %s\n", program.c_str(), path.c_str());
     show_message(screenshot_message(path));
   } else {
@@ -399,7 +389,7 @@ void WindowMachine::Impl::handle_events() {
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       follow_window(memory, window);
-    handle_event(e, strict_keys, state, handlers);
+    handle_event(e, strict_keys, activity, handlers);
   }
 }
 
@@ -420,7 +410,7 @@ void WindowMachine::Impl::command(WindowKey key) {
 void WindowMachine::Impl::toggle_fullscreen() {
   fullscreen->set(!fullscreen->on());
   follow_window(memory, window);
-  state.redraw = true;
+  activity.redraw = true;
 }
 
 void WindowMachine::Impl::present_if_due(HostTime t) {
@@ -435,8 +425,8 @@ void WindowMachine::Impl::present_if_due(HostTime t) {
 }
 
 void WindowMachine::Impl::draw() {
-  if (state.redraw) presenter->invalidate();
-  state.redraw = false;
+  if (activity.redraw) presenter->invalidate();
+  activity.redraw = false;
   presenter->present(m.screen(), m.palette(), &overlay, &m.font(), pacer.clock().now());
   last_frame = pacer.clock().now();
 }
@@ -488,7 +478,7 @@ void WindowMachine::Impl::go_live() {
   SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
   const HostTime now = pacer.clock().now();
   pacer.anchor(now, m.now_);
-  state.redraw = true;
+  activity.redraw = true;
   draw();
   next_frame = now + frame;
   schedule_sync();
@@ -500,15 +490,15 @@ void WindowMachine::Impl::feed_audio(HostTime t) {
   m.flush_sound_until(until);
 }
 
-WindowMachine::WindowMachine(const Options& options, std::vector<ScriptedKey> keys,
-                             std::string program, HostClock& clock)
-    : impl_(std::make_unique<Impl>(*this, options, std::move(program), clock)) {
-  set_script(std::move(keys), options.strict_keys);
-  set_stop(options.stop_after_ns);
+WindowMachine::WindowMachine(const WindowConfig& config, std::vector<ScriptedKey> keys,
+                             HostClock& clock)
+    : impl_(std::make_unique<Impl>(*this, config, clock)) {
+  set_script(std::move(keys), config.strict_keys);
+  set_stop(config.stop_after_ns);
   set_split_charges(true);
   // At another pace each sample covers that much more emulated time: no resampling.
-  set_sound_pace(options.speed > 0 ? options.speed : 1.0);
-  impl_->open(options);
+  set_sound_pace(config.speed > 0 ? config.speed : 1.0);
+  impl_->open(config);
 }
 
 WindowMachine::~WindowMachine() = default;
@@ -517,9 +507,9 @@ bool WindowMachine::is_fullscreen() const { return impl_->fullscreen->on(); }
 
 bool WindowMachine::sound_audible() const { return impl_->audio.is_open() && !impl_->muted; }
 
-WindowPlace WindowMachine::place() const {
+WindowGeometry WindowMachine::place() const {
   const SDL_Rect r = impl_->fullscreen->windowed();
-  WindowPlace p;
+  WindowGeometry p;
   p.x = r.x;
   p.y = r.y;
   p.w = r.w;

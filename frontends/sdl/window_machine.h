@@ -14,17 +14,16 @@
 #include "core/pc/machine.h"
 #include "frontends/sdl/keyboard.h"
 #include "frontends/sdl/pacing.h"
-#include "run/options.h"
-#include "run/window_state.h"
+#include "frontends/sdl/window_config.h"
+#include "frontends/sdl/window_geometry.h"
 
 class WindowMachine : public Machine {
  public:
   // Opens the window and the audio device; throws std::runtime_error when SDL cannot.
   // `keys` are scripted keys delivered at their emulated times, as in the headless machine.
-  // `program` starts the lines written to standard error (screenshots, sound trouble).
   // `clock` is what the window sleeps on (tests pass one that jumps).
-  WindowMachine(const Options& options, std::vector<ScriptedKey> keys,
-                std::string program = "coilrunner", HostClock& clock = real_host_clock());
+  WindowMachine(const WindowConfig& config, std::vector<ScriptedKey> keys,
+                HostClock& clock = real_host_clock());
   ~WindowMachine() override;
 
   // Whether the window currently fills the desktop (--fullscreen, F11, Alt+Enter).
@@ -33,7 +32,7 @@ class WindowMachine : public Machine {
   // Ctrl+M).
   bool sound_audible() const;
   // The window's place and size (in window units) out of fullscreen, and whether it is in it.
-  WindowPlace place() const;
+  WindowGeometry place() const;
   // The message shown over the picture (a screenshot saved, the sound, the volume), or "".
   std::string message() const;
   // The window's pixels as shown, 0xRRGGBB row by row, with their size.

@@ -2,6 +2,7 @@
 #include "frontends/sdl/window_memory.h"
 
 #include <cstdio>
+#include <utility>
 
 std::vector<PixelRect> display_areas() {
   std::vector<PixelRect> areas;
@@ -14,25 +15,24 @@ std::vector<PixelRect> display_areas() {
   return areas;
 }
 
-WindowPlace window_to_open(const Options& o, WindowMemory& memory) {
-  const bool aspect = !o.no_aspect;
+WindowGeometry window_to_open(const WindowConfig& c, RememberedWindow& memory) {
+  // The place of the program before comes first.
+  if (c.handed_over) return memory.geometry = *c.handed_over;
   const std::vector<PixelRect> displays = display_areas();
-  int scale = o.scale;
+  int scale = c.scale;
   if (scale <= 0)
-    scale = displays.empty() ? 2 : fitting_scale(displays.front().w, displays.front().h, aspect);
-  WindowPlace p =
-      window_to_open(o, load_window_place(memory.path), window_size(scale, aspect), displays);
-  memory.place = p;
-  return p;
+    scale = displays.empty() ? 2 : fitting_scale(displays.front().w, displays.front().h, c.aspect);
+  return memory.geometry = window_to_open(c.scale, c.fullscreen, c.aspect, c.remembered,
+                                          window_size(scale, c.aspect), displays);
 }
 
-SDL_Window* create_window(const char* title, const WindowPlace& p, Uint32 flags) {
+SDL_Window* create_window(const char* title, const WindowGeometry& p, Uint32 flags) {
   if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   return SDL_CreateWindow(title, p.x.value_or(int(SDL_WINDOWPOS_CENTERED)),
                           p.y.value_or(int(SDL_WINDOWPOS_CENTERED)), p.w, p.h, flags);
 }
 
-void follow_window(WindowMemory& memory, SDL_Window* window) {
+void follow_window(RememberedWindow& memory, SDL_Window* window) {
   if (!window) return;
   const Uint32 flags = SDL_GetWindowFlags(window);
   int x = 0, y = 0, w = 0, h = 0;
@@ -42,15 +42,16 @@ void follow_window(WindowMemory& memory, SDL_Window* window) {
   const bool normal = !(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED));
   const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
   if (normal || fullscreen)
-    note_window(memory.place, x, y, w, h, fullscreen);
+    note_window(memory.geometry, x, y, w, h, fullscreen);
   else
-    memory.place.fullscreen = false;
+    memory.geometry.fullscreen = false;
 }
 
-void save_window_memory(WindowMemory& memory, SDL_Window* window, const std::string& program) {
-  if (memory.path.empty()) return;
+void save_window_memory(RememberedWindow& memory, SDL_Window* window, const std::string& program) {
+  if (!memory.save) return;
   follow_window(memory, window);
+  const auto save = std::exchange(memory.save, nullptr);
   std::string error;
-  if (!save_window_place(memory.path, memory.place, error))
+  if (!save(memory.geometry, error))
     std::fprintf(stderr, "%s: cannot remember the window: %s\n", program.c_str(), error.c_str());
 }

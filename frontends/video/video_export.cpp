@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/pc/display.h"
+#include "core/pc/key_script.h"
 #include "core/pc/speaker.h"
 
-bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path,
-                        int w, int h, bool aspect, std::uint64_t from_ns, std::string& error) {
+bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, std::FILE* file,
+                        const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
+                        std::string& error) {
   writer_ = std::move(writer);
-  if (!writer_->open(path, w, h, Speaker::RATE, error)) {
+  if (!writer_->open(file, path, w, h, Speaker::RATE, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
   }
@@ -26,8 +28,11 @@ bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, const s
     convert_frames();
   });
   // The first frame at or after the start, and the sound from that frame's time on.
-  first_frame_ = next_frame_ = (from_ns * VIDEO_FPS + 999'999'999) / 1'000'000'000;
-  sound_to_skip_ = frame_time_ns(first_frame_) * Speaker::RATE / 1'000'000'000;
+  from_ns_ = from_ns;
+  first_frame_ = next_frame_ = first_frame_from(from_ns);
+  const std::uint64_t start_ns = frame_time_ns(first_frame_);
+  sound_to_skip_ = start_ns / 1'000'000'000 * Speaker::RATE +
+                   start_ns % 1'000'000'000 * Speaker::RATE / 1'000'000'000;
   m.add_clock_hook(frame_time_ns(next_frame_),
                    [this](std::uint64_t now) { return take_frames(now); });
   if (writer_->has_sound())
@@ -143,9 +148,25 @@ void VideoExport::stop_converting() {
 
 VideoExport::~VideoExport() { stop_converting(); }
 
+void VideoExport::abandon() {
+  if (!m_) return;
+  stop_converting();
+  m_->set_sound_hook(nullptr);
+  m_ = nullptr;
+  writer_->abandon();
+}
+
 bool VideoExport::finish(std::string& error) {
   if (!m_) return true;
-  take_frames(m_->now_ns());
+  const std::uint64_t end_ns = m_->now_ns();
+  take_frames(end_ns);
+  if (frames() == 0) {
+    abandon();
+    error = "cannot write " + path_ + ": the run ended at " + format_seconds(end_ns) +
+            " s, before the video's start at " + format_seconds(from_ns_) +
+            " s (--video-from): no frame to write";
+    return false;
+  }
   stop_converting();
   m_->flush_sound();
   m_->set_sound_hook(nullptr);

@@ -7,6 +7,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,19 +19,33 @@
 #include "frontends/video/scaled_picture.h"
 #include "frontends/video/video_writer.h"
 
-// The emulated time of frame k: the first nanosecond at or after k / 60 s.
+// The emulated time of frame k: the first nanosecond at or after k / 60 s. Whole seconds apart
+// from the rest, so that no product passes 64 bits at the latest time a run can have.
 inline std::uint64_t frame_time_ns(std::uint64_t k) {
-  return (k * 1'000'000'000ULL + VIDEO_FPS - 1) / VIDEO_FPS;
+  return k / VIDEO_FPS * 1'000'000'000ULL +
+         ((k % VIDEO_FPS) * 1'000'000'000ULL + VIDEO_FPS - 1) / VIDEO_FPS;
+}
+
+// The first frame at or after `ns`, the same way.
+inline std::uint64_t first_frame_from(std::uint64_t ns) {
+  return ns / 1'000'000'000ULL * VIDEO_FPS +
+         ((ns % 1'000'000'000ULL) * VIDEO_FPS + 999'999'999ULL) / 1'000'000'000ULL;
 }
 
 class VideoExport {
  public:
-  // Starts writing the run of `m` into `path` at w x h through `writer`, from the emulated
-  // time `from_ns` on; false with `error`, which names the file and the reason.
-  bool start(Machine& m, std::unique_ptr<VideoWriter> writer, const std::string& path, int w, int h,
-             bool aspect, std::uint64_t from_ns, std::string& error);
-  // The frames up to the clock's time, the last sound; then the file goes into place.
+  // Starts writing the run of `m` at w x h through `writer` into `file`, the caller's
+  // (VideoWriter::open) for the video `path`, from the emulated time `from_ns` on; false with
+  // `error`, which names the path and the reason.
+  bool start(Machine& m, std::unique_ptr<VideoWriter> writer, std::FILE* file,
+             const std::string& path, int w, int h, bool aspect, std::uint64_t from_ns,
+             std::string& error);
+  // The frames up to the clock's time, the last sound, all written into the file, which the
+  // caller then finishes; false with `error` when the video is of no use, or would hold no
+  // frame (the run ended before the video's start), and then the caller discards the file.
   bool finish(std::string& error);
+  // The run is refused: nothing more is written, and the caller discards the file.
+  void abandon();
   // The run goes back (F9, F8 in the window): the frames up to `now_ns`, where the video
   // stops until resume().
   void pause(std::uint64_t now_ns);
@@ -69,6 +84,7 @@ class VideoExport {
   std::unique_ptr<VideoWriter> writer_;
   std::array<std::uint8_t, SCREEN_BYTES> shown_{};
   int shown_palette_ = -1;
+  std::uint64_t from_ns_ = 0;
   std::uint64_t first_frame_ = 0, next_frame_ = 0;
   std::uint64_t sound_to_skip_ = 0;  // samples before the start
   // The video's time is the emulated time plus this: after the run goes back, it goes on.

@@ -12,9 +12,12 @@ extern "C" {
 }
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +30,6 @@ extern "C" {
 
 #include "core/pc/stream_copy.h"
 #include "frontends/video/video_formats.h"
-#include "run/temp_output.h"
 
 namespace {
 
@@ -145,6 +147,106 @@ void copy_picture(const AVFrame& from, AVFrame& to) {
   stream_fence();
 }
 
+// The file the caller opened is FFmpeg's output: writes and seeks go through its C stream. The
+// mp4 muxer's second pass (its index moved to the front) reads the file back, through the
+// descriptor, behind the stream's back: the stream is flushed first.
+#if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+constexpr int IO_BUFFER_BYTES = 64 * 1024;
+
+int system_error() { return AVERROR(errno ? errno : EIO); }
+
+std::int64_t file_size(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? std::int64_t(st.st_size) : system_error();
+}
+
+int write_to_file(void* opaque, WrittenBytes data, int size) {
+  auto* f = static_cast<std::FILE*>(opaque);
+  errno = 0;
+  if (std::fwrite(data, 1, std::size_t(size), f) != std::size_t(size)) return system_error();
+  return size;
+}
+
+std::int64_t seek_in_file(void* opaque, std::int64_t offset, int whence) {
+  auto* f = static_cast<std::FILE*>(opaque);
+  errno = 0;
+  if (whence & AVSEEK_SIZE) return std::fflush(f) == 0 ? file_size(::fileno(f)) : system_error();
+  if (::fseeko(f, off_t(offset), whence & ~AVSEEK_FORCE) != 0) return system_error();
+  return std::int64_t(::ftello(f));
+}
+
+// Where the second pass reads.
+struct ReadBack {
+  int fd;
+  std::int64_t at = 0;
+};
+
+int read_back(void* opaque, std::uint8_t* data, int size) {
+  auto* r = static_cast<ReadBack*>(opaque);
+  errno = 0;
+  const ssize_t n = ::pread(r->fd, data, std::size_t(size), off_t(r->at));
+  if (n < 0) return system_error();
+  if (n == 0) return AVERROR_EOF;
+  r->at += n;
+  return int(n);
+}
+
+std::int64_t seek_back(void* opaque, std::int64_t offset, int whence) {
+  auto* r = static_cast<ReadBack*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return file_size(r->fd);
+  const std::int64_t base = whence == SEEK_CUR ? r->at : whence == SEEK_END ? file_size(r->fd) : 0;
+  if (base < 0) return base;
+  r->at = base + offset;
+  return r->at;
+}
+
+// An AVIOContext over `opaque` with its own buffer; null when out of memory.
+AVIOContext* file_io(void* opaque, bool write) {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
+  AVIOContext* io =
+      buffer ? avio_alloc_context(buffer, IO_BUFFER_BYTES, write ? 1 : 0, opaque,
+                                  write ? nullptr : read_back, write ? write_to_file : nullptr,
+                                  write ? seek_in_file : seek_back)
+             : nullptr;
+  if (!io) av_free(buffer);
+  return io;
+}
+
+void free_io(AVIOContext*& io) {
+  if (!io) return;
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+// The muxer opens nothing but its own file again, to read it.
+int open_own_file(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                  AVDictionary**) {
+  auto* f = static_cast<std::FILE*>(s->opaque);
+  if (!(flags & AVIO_FLAG_READ) || (flags & AVIO_FLAG_WRITE) || std::strcmp(url, s->url) != 0)
+    return AVERROR(EPERM);
+  errno = 0;
+  if (std::fflush(f) != 0) return system_error();
+  auto* r = new (std::nothrow) ReadBack{::fileno(f)};
+  *pb = r ? file_io(r, false) : nullptr;
+  if (!*pb) {
+    delete r;
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
+int close_own_file(AVFormatContext*, AVIOContext* pb) {
+  delete static_cast<ReadBack*>(pb->opaque);
+  free_io(pb);
+  return 0;
+}
+
 // An encoder on a thread of its own: frames go in at one end, packets come out into the file.
 // Frames come back for reuse, and at most `limit` exist, so memory stays bounded.
 struct Lane {
@@ -224,7 +326,8 @@ struct Lane {
 class FfmpegWriter final : public VideoWriter {
  public:
   ~FfmpegWriter() override { abandon(); }
-  bool open(const std::string& path, int w, int h, int sample_rate, std::string& error) override;
+  bool open(std::FILE* file, const std::string& name, int w, int h, int sample_rate,
+            std::string& error) override;
   void draw(const std::uint32_t* pixels, int y0, int y1) override;
   void frame() override;
   void sound(const std::vector<float>& samples) override;
@@ -240,8 +343,8 @@ class FfmpegWriter final : public VideoWriter {
 
 struct FfmpegWriter::Impl {
   const Kind* kind = nullptr;
-  std::string temp, target;
   AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;  // over the caller's file
   Lane video, audio;
   SwsContext* sws = nullptr;  // pixels for an encoder that does not take YUV 4:2:0
   SwrContext* swr = nullptr;
@@ -266,9 +369,10 @@ struct FfmpegWriter::Impl {
     swr_free(&swr);
     sws_freeContext(sws);
     if (format) {
-      if (format->pb) avio_closep(&format->pb);
+      format->pb = nullptr;  // the caller's file, not the muxer's
       avformat_free_context(format);
     }
+    free_io(io);
   }
 
   bool fail(const std::string& why) {
@@ -362,6 +466,116 @@ struct FfmpegWriter::Impl {
     return true;
   }
 
+  // The muxer of the kind of file `name` names.
+  bool open_format(const std::string& name, std::string& error) {
+    kind = kind_of(name);
+    if (!kind) {
+      error = "the name must end in .mp4, .webm or .webp";
+      return false;
+    }
+    int r = avformat_alloc_output_context2(&format, nullptr, kind->muxer, name.c_str());
+    if (r < 0 || !format) {
+      error = av_error(r);
+      return false;
+    }
+    return true;
+  }
+
+  // The picture's encoder, and the frames it is drawn into and handed on in.
+  bool open_video_stream(int w, int h, std::string& error) {
+    const AVPixelFormat pixels = kind->pixels;
+    auto setup = [&](AVCodecContext* c) {
+      c->width = w;
+      c->height = h;
+      c->time_base = {1, VIDEO_FPS};
+      c->framerate = {VIDEO_FPS, 1};
+      c->pix_fmt = pixels;
+      c->gop_size = 2 * VIDEO_FPS;
+      c->thread_count = encoder_threads();
+      if (c->pix_fmt == AV_PIX_FMT_YUV420P) {
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+      }
+    };
+    if (!open_codec(video, kind->video, error, setup, kind->video_options)) return false;
+    if (pixels != AV_PIX_FMT_YUV420P) {
+      sws =
+          sws_getContext(w, h, AV_PIX_FMT_BGR0, w, h, pixels, SWS_POINT, nullptr, nullptr, nullptr);
+      if (!sws) return fail_open("no conversion to the encoder's pixels", error);
+    }
+    video.limit = 8;
+    picture_shape = av_frame_alloc();
+    drawn = av_frame_alloc();
+    if (!picture_shape || !drawn) return fail_open("out of memory", error);
+    for (AVFrame* f : {picture_shape, drawn}) {
+      f->format = pixels;
+      f->width = w;
+      f->height = h;
+    }
+    if (av_frame_get_buffer(drawn, 0) < 0) return fail_open("out of memory", error);
+    return true;
+  }
+
+  // The sound's encoder, the resampler from the speaker's mono floats to it, and the queue
+  // that cuts the sound into the encoder's chunks.
+  bool open_audio_stream(int sample_rate, std::string& error) {
+    const int bit_rate = kind->audio_bit_rate;
+    auto setup = [&](AVCodecContext* c) {
+      c->sample_rate = sample_rate;
+      av_channel_layout_default(&c->ch_layout, 1);
+      c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+      c->bit_rate = bit_rate;
+      c->time_base = {1, sample_rate};
+    };
+    if (!open_codec(audio, kind->audio, error, setup, kind->audio_options)) return false;
+    AVCodecContext* ac = audio.codec;
+    AVChannelLayout mono;
+    av_channel_layout_default(&mono, 1);
+    int r = swr_alloc_set_opts2(&swr, &ac->ch_layout, ac->sample_fmt, ac->sample_rate, &mono,
+                                AV_SAMPLE_FMT_FLT, sample_rate, 0, nullptr);
+    if (r < 0 || (r = swr_init(swr)) < 0) return fail_open("resampler: " + av_error(r), error);
+    fifo = av_audio_fifo_alloc(ac->sample_fmt, 1, 8192);
+    chunk_shape = av_frame_alloc();
+    if (!fifo || !chunk_shape) return fail_open("out of memory", error);
+    chunk_shape->format = ac->sample_fmt;
+    av_channel_layout_copy(&chunk_shape->ch_layout, &ac->ch_layout);
+    chunk_shape->sample_rate = ac->sample_rate;
+    chunk_shape->nb_samples = ac->frame_size > 0 ? ac->frame_size : 960;
+    audio.limit = 64;
+    return true;
+  }
+
+  // The caller's file as the muxer's output.
+  bool attach_file(std::FILE* file, std::string& error) {
+    io = file_io(file, true);
+    if (!io) return fail_open("out of memory", error);
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->opaque = file;
+    format->io_open = open_own_file;
+    format->io_close2 = close_own_file;
+    return true;
+  }
+
+  // The file's header, with the muxer's options for this kind: an .mp4 with its index first
+  // (to play while it downloads), an animated picture that loops.
+  bool write_header(std::string& error) {
+    AVDictionary* mux = options_of(std::strcmp(kind->muxer, "mp4") == 0    ? "movflags=+faststart"
+                                   : std::strcmp(kind->muxer, "webp") == 0 ? "loop=0"
+                                                                           : "");
+    int r = avformat_write_header(format, &mux);
+    av_dict_free(&mux);
+    if (r < 0) return fail_open(av_error(r), error);
+    return true;
+  }
+
+  static bool fail_open(const std::string& why, std::string& error) {
+    error = why;
+    return false;
+  }
+
   // Cuts the resampled sound into the encoder's chunks; `last` sends the short rest too.
   void encode_sound(bool last) {
     const int size = chunk_shape->nb_samples;
@@ -395,100 +609,15 @@ std::string FfmpegWriter::settings() const {
   return s;
 }
 
-bool FfmpegWriter::open(const std::string& path, int w, int h, int sample_rate,
+bool FfmpegWriter::open(std::FILE* file, const std::string& name, int w, int h, int sample_rate,
                         std::string& error) {
   abandon();
   av_log_set_level(AV_LOG_ERROR);  // the encoders' reports are not ours to print
   auto p = std::make_unique<Impl>();
-  p->kind = kind_of(path);
-  if (!p->kind) {
-    error = "the name must end in .mp4, .webm or .webp";
+  if (!p->open_format(name, error) || !p->open_video_stream(w, h, error) ||
+      (p->kind->audio && !p->open_audio_stream(sample_rate, error)) ||
+      !p->attach_file(file, error) || !p->write_header(error))
     return false;
-  }
-  p->target = path;
-  p->temp = temporary_beside(path, error);
-  if (p->temp.empty()) return false;
-  auto give_up = [&](const std::string& why) {
-    error = why;
-    std::remove(p->temp.c_str());
-    return false;
-  };
-  int r = avformat_alloc_output_context2(&p->format, nullptr, p->kind->muxer, p->temp.c_str());
-  if (r < 0 || !p->format) return give_up(av_error(r));
-
-  const Kind& kind = *p->kind;
-  if (!p->open_codec(
-          p->video, kind.video, error,
-          [&](AVCodecContext* c) {
-            c->width = w;
-            c->height = h;
-            c->time_base = {1, VIDEO_FPS};
-            c->framerate = {VIDEO_FPS, 1};
-            c->pix_fmt = kind.pixels;
-            c->gop_size = 2 * VIDEO_FPS;
-            c->thread_count = encoder_threads();
-            if (c->pix_fmt == AV_PIX_FMT_YUV420P) {
-              c->color_range = AVCOL_RANGE_MPEG;
-              c->colorspace = AVCOL_SPC_BT709;
-              c->color_primaries = AVCOL_PRI_BT709;
-              c->color_trc = AVCOL_TRC_BT709;
-            }
-          },
-          kind.video_options))
-    return give_up(error);
-
-  if (kind.audio) {
-    if (!p->open_codec(
-            p->audio, kind.audio, error,
-            [&](AVCodecContext* c) {
-              c->sample_rate = sample_rate;
-              av_channel_layout_default(&c->ch_layout, 1);
-              c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-              c->bit_rate = kind.audio_bit_rate;
-              c->time_base = {1, sample_rate};
-            },
-            kind.audio_options))
-      return give_up(error);
-    AVCodecContext* ac = p->audio.codec;
-    AVChannelLayout mono;
-    av_channel_layout_default(&mono, 1);
-    r = swr_alloc_set_opts2(&p->swr, &ac->ch_layout, ac->sample_fmt, ac->sample_rate, &mono,
-                            AV_SAMPLE_FMT_FLT, sample_rate, 0, nullptr);
-    if (r < 0 || (r = swr_init(p->swr)) < 0) return give_up("resampler: " + av_error(r));
-    p->fifo = av_audio_fifo_alloc(ac->sample_fmt, 1, 8192);
-    p->chunk_shape = av_frame_alloc();
-    if (!p->fifo || !p->chunk_shape) return give_up("out of memory");
-    p->chunk_shape->format = ac->sample_fmt;
-    av_channel_layout_copy(&p->chunk_shape->ch_layout, &ac->ch_layout);
-    p->chunk_shape->sample_rate = ac->sample_rate;
-    p->chunk_shape->nb_samples = ac->frame_size > 0 ? ac->frame_size : 960;
-    p->audio.limit = 64;
-  }
-
-  if (kind.pixels != AV_PIX_FMT_YUV420P) {
-    p->sws = sws_getContext(w, h, AV_PIX_FMT_BGR0, w, h, kind.pixels, SWS_POINT, nullptr, nullptr,
-                            nullptr);
-    if (!p->sws) return give_up("no conversion to the encoder's pixels");
-  }
-  p->video.limit = 8;
-  p->picture_shape = av_frame_alloc();
-  p->drawn = av_frame_alloc();
-  if (!p->picture_shape || !p->drawn) return give_up("out of memory");
-  for (AVFrame* f : {p->picture_shape, p->drawn}) {
-    f->format = kind.pixels;
-    f->width = w;
-    f->height = h;
-  }
-  if (av_frame_get_buffer(p->drawn, 0) < 0) return give_up("out of memory");
-
-  r = avio_open(&p->format->pb, p->temp.c_str(), AVIO_FLAG_WRITE);
-  if (r < 0) return give_up(av_error(r));
-  AVDictionary* mux = options_of(std::strcmp(kind.muxer, "mp4") == 0    ? "movflags=+faststart"
-                                 : std::strcmp(kind.muxer, "webp") == 0 ? "loop=0"
-                                                                        : "");
-  r = avformat_write_header(p->format, &mux);
-  av_dict_free(&mux);
-  if (r < 0) return give_up(av_error(r));
   p->start();
   impl_ = std::move(p);
   return true;
@@ -556,28 +685,16 @@ bool FfmpegWriter::close(std::string& error) {
     int r = av_write_trailer(p->format);
     if (r < 0) p->fail(av_error(r));
   }
-  if (p->format->pb) {
-    if (p->format->pb->error < 0) p->fail(av_error(p->format->pb->error));
-    int r = avio_closep(&p->format->pb);
-    if (r < 0) p->fail(av_error(r));
-  }
+  // What the muxer still holds goes into the file; the file itself is the caller's to finish.
+  avio_flush(p->io);
+  if (p->io->error < 0) p->fail(av_error(p->io->error));
   bool ok = !p->failed;
-  if (ok) {
-    ok = move_into_place(p->temp, p->target, error);
-  } else {
-    error = p->failure;
-    std::remove(p->temp.c_str());
-  }
+  if (!ok) error = p->failure;
   impl_.reset();
   return ok;
 }
 
-void FfmpegWriter::abandon() {
-  if (!impl_) return;
-  std::string temp = impl_->temp;
-  impl_.reset();
-  std::remove(temp.c_str());
-}
+void FfmpegWriter::abandon() { impl_.reset(); }
 
 extern "C" __attribute__((visibility("default"))) VideoWriter* coil_new_video_writer(int version) {
   if (version != VIDEO_WRITER_VERSION) return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,17 @@
 inline constexpr int VIDEO_FPS = 60;
 
 // What the program sees of the encoder, which lives with FFmpeg in a module of its own
-// (platform/video/video_module.h): the programs link none of FFmpeg unless a run asks for video.
+// (frontends/video/video_module.h): the programs link none of FFmpeg unless a run asks for video.
 class VideoWriter {
  public:
   virtual ~VideoWriter() = default;
 
-  // Starts a video of w x h pixels at 60 frames a second with mono sound of `sample_rate`,
-  // written to a temporary file beside `path`. False with `error` (the reason) on failure.
-  virtual bool open(const std::string& path, int w, int h, int sample_rate, std::string& error) = 0;
+  // Starts a video of w x h pixels at 60 frames a second with mono sound of `sample_rate`, of
+  // the kind the ending of `name` tells, written into `file`: an empty regular file open for
+  // reading and writing (an .mp4 reads itself back to put its index first), which the caller
+  // opened and finishes. False with `error` (the reason) on failure.
+  virtual bool open(std::FILE* file, const std::string& name, int w, int h, int sample_rate,
+                    std::string& error) = 0;
   // The picture of the next frame, w x h pixels 0xRRGGBB, in which only rows [y0, y1) differ
   // from the picture drawn before (every row the first time): those rows are turned into the
   // encoder's form, the others kept. Consecutive frames mostly differ in a few rows.
@@ -30,10 +34,10 @@ class VideoWriter {
   virtual void frame() = 0;
   // More sound, values -1..1.
   virtual void sound(const std::vector<float>& samples) = 0;
-  // Finishes the file and renames it into place; false with `error` if anything failed, and
-  // then nothing is left behind.
+  // Writes the rest of the video into the file; false with `error` if anything failed, and
+  // then the file is of no use.
   virtual bool close(std::string& error) = 0;
-  // Gives up: removes the temporary file.
+  // Gives up: what was written stays in the file, for the caller to discard.
   virtual void abandon() = 0;
 
   virtual bool has_sound() const = 0;
@@ -43,7 +47,7 @@ class VideoWriter {
 
 // Bumped whenever VideoWriter changes, so that a program never uses a module built against
 // another shape of it.
-inline constexpr int VIDEO_WRITER_VERSION = 1;
+inline constexpr int VIDEO_WRITER_VERSION = 2;
 
 // The module's one entry point: a new encoder the caller owns, or null when the module was
 // built for another VIDEO_WRITER_VERSION.

@@ -6,16 +6,8 @@
 
 #include "core/game/scores/scores.h"
 
-struct Game;
-
-class HighScoreStore {
+class HighScoreStore : public ScoreKeeper {
  public:
-  explicit HighScoreStore(Game& g) : g_(g) {}
-  // Called while the game is suspended.
-  void keep();
-
- private:
-  Game& g_;
-  bool loaded_ = false;
-  HighScores saved_;
+  void restore(HighScores& table) override;
+  void keep(const HighScores& table) override;
 };

@@ -103,31 +103,27 @@ void WebMachine::present() {
   const auto& screen = this->screen();
   const bool all = palette() != shown_palette_;
   shown_palette_ = palette();
-  const auto& colours = PALETTE_RGB[std::size_t(shown_palette_)];
-  const std::array<std::uint32_t, 4> px = {rgba(colours[0]), rgba(colours[1]), rgba(colours[2]),
-                                           rgba(colours[3])};
-  constexpr int ROW_BYTES = SCREEN_W / 4;
-  int run_start = -1;
-  for (int y = 0; y <= SCREEN_H; ++y) {
-    bool changed = false;
-    if (y < SCREEN_H) {
-      const int offset = (y & 1) * 0x2000 + (y >> 1) * ROW_BYTES;
-      changed = all || std::memcmp(&screen[offset], &shown_[offset], ROW_BYTES) != 0;
-      if (changed) {
-        std::memcpy(&shown_[offset], &screen[offset], ROW_BYTES);
-        std::uint32_t* out = &rgba_[std::size_t(y) * SCREEN_W];
-        for (int b = 0; b < ROW_BYTES; ++b) {
-          const std::uint8_t v = screen[offset + b];
-          for (int p = 0; p < 4; ++p) *out++ = px[(v >> (6 - 2 * p)) & 3];
-        }
-      }
-    }
-    if (changed && run_start < 0) run_start = y;
-    if (!changed && run_start >= 0) {
-      page_draw(rgba_.data(), run_start, y);
-      run_start = -1;
-    }
+  const Colours& colours = PALETTE_RGB[std::size_t(shown_palette_)];
+  const Colours px = {rgba(colours[0]), rgba(colours[1]), rgba(colours[2]), rgba(colours[3])};
+  if (all) {
+    shown_ = screen;
+    decode_screen(screen, px, rgba_.data());
+    page_draw(rgba_.data(), 0, SCREEN_H);
+    return;
   }
+  // The page is handed whole rows: each run of changed rows at once.
+  int run_start = -1, run_end = -1;
+  find_changed_runs(screen, shown_, ROW_BYTES, [&](int y, int b0, int b1) {
+    const int at = screen_offset(4 * b0, y);
+    decode_row(&screen[std::size_t(at)], b1 - b0, px, &rgba_[std::size_t(y * SCREEN_W + 4 * b0)]);
+    std::memcpy(&shown_[std::size_t(at)], &screen[std::size_t(at)], std::size_t(b1 - b0));
+    if (y != run_end) {
+      if (run_start >= 0) page_draw(rgba_.data(), run_start, run_end);
+      run_start = y;
+    }
+    run_end = y + 1;
+  });
+  if (run_start >= 0) page_draw(rgba_.data(), run_start, run_end);
 }
 
 void WebMachine::play_samples(const std::vector<float>& samples) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@
 #include "frontends/headless/headless_machine.h"
 #include "frontends/web/high_score_store.h"
 #include "frontends/web/web_machine.h"
+#include "run/files.h"
 #include "run/options.h"
-#include "run/run.h"
+#include "run/recording.h"
 
 namespace {
 
@@ -36,10 +38,28 @@ EM_JS(void, page_report, (const std::uint8_t* screen, const char* digest, int st
       { CoilPage.report(screen, UTF8ToString(digest), status); });
 EM_JS(void, page_fail, (const char* message), { CoilPage.fail(UTF8ToString(message)); });
 
+// The font packed into the page, unpacked already: its bytes go straight to the parser.
+std::optional<Font> packed_font(std::string& error) {
+  std::string bytes;
+  if (read_small_file(FONT_PATH, bytes, error) != ReadResult::ok) {
+    if (error.empty()) error = std::string(FONT_PATH) + ": missing from the page";
+    return std::nullopt;
+  }
+  return parse_font(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    FONT_PATH, error);
+}
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "coilrunner: %s\n", message.c_str());
   page_fail(message.c_str());
   return 2;
+}
+
+// What the title hands the game; in the page the game is the same page.
+void pass_on(Title& t, const Options& o) {
+  t.game_args = passed_on_options(o);
+  t.headless = o.headless;
+  t.stop_after_ns = o.stop_after_ns;
 }
 
 struct HeadlessRun {
@@ -72,7 +92,7 @@ HeadlessRun run_headless(const std::string& program, Options o, const HeadlessRu
 
   // The trace goes only into its digest, never kept, as a save state's does.
   TraceDigest digest;
-  TraceWriter trace("");
+  TraceWriter trace;
   trace.set_digest(&digest);
   std::optional<StartProgram> next;
   try {
@@ -80,14 +100,12 @@ HeadlessRun run_headless(const std::string& program, Options o, const HeadlessRu
       auto g = std::make_unique<Game>(m);
       g->trace = &trace;
       // A replay starts from the table its recording started from; nothing is kept.
-      ScoreFile scores("", "game");
-      if (auto recorded = recorded_high_scores(script.comments, "game"))
-        scores.start_from(*recorded);
-      g->score_file = &scores;
+      StartingTable scores(recorded_high_scores(script.comments, "game"));
+      g->score_keeper = &scores;
       game_main(*g);
     } else {
       auto t = std::make_unique<Title>(m);
-      t->options = &o;
+      pass_on(*t, o);
       title_main(*t);
     }
   } catch (const RunEnded& end) {
@@ -119,23 +137,20 @@ HeadlessRun run_headless(const std::string& program, Options o, const HeadlessRu
   m.set_tick_base(o.seed ? *o.seed : real_clock_ticks());
   if (program == "title") {
     auto t = std::make_unique<Title>(m);
-    t->options = &o;
+    pass_on(*t, o);
     try {
       title_main(*t);
     } catch (const StartProgram&) {
     }
   }
   auto g = std::make_unique<Game>(m);
-  HighScoreStore store(*g);
-  m.on_rest = [&] { store.keep(); };
+  HighScoreStore store;
+  g->score_keeper = &store;
   game_main(*g);
   for (;;) emscripten_sleep(1000);  // the game never returns
 }
 
 }  // namespace
-
-// Title starts the game beside it; in the page that is the same page.
-std::string own_directory(const char*, const char*) { return "."; }
 
 int main(int argc, char** argv) {
   std::string program = argc > 0 && std::string(argv[0]) == "game" ? "game" : "title";
@@ -143,7 +158,7 @@ int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!parse_options(argc, argv, info, o, error)) return fail(error);
-  auto font = load_font(FONT_PATH, error);
+  auto font = packed_font(error);
   if (!font) return fail(error);
   if (!o.headless) play(program, o, *font);
   try {

@@ -14,11 +14,12 @@
 
 #include "core/game/game.h"
 #include "core/pc/display.h"
-#include "core/pc/font.h"
 #include "core/pc/key_script.h"
 #include "core/title/title.h"
 #include "frontends/headless/headless_machine.h"
 #include "golden/golden.h"
+#include "run/font_file.h"
+#include "run/pictures.h"
 #include "run/run.h"
 #include "support/test_support.h"
 

@@ -10,6 +10,7 @@
 
 #include "frontends/sdl/sdl_test_support.h"
 #include "run/handover.h"
+#include "run/window_config.h"
 #include "support/test_support.h"
 
 namespace {
@@ -90,13 +91,14 @@ TEST(Handover, AHeadlessGameFromTheTitleShowsItsPictureUntilTheScreenIsCleared) 
 }
 
 TEST_F(WindowTest, TheGamesWindowOpensWhereTheTitlesWas) {
-  Options o = fast_options();
+  Options o;
+  o.speed = 100;
   o.window_x = 120;
   o.window_y = 70;
   o.window_w = 800;
   o.window_h = 600;
-  TestWindow w(o);
-  EXPECT_EQ(w.place(), (WindowPlace{800, 600, 120, 70, false}));
+  TestWindow w(window_config(o, UserDirs{}, "game"));
+  EXPECT_EQ(w.place(), (WindowGeometry{800, 600, 120, 70, false}));
   int sw = 0, sh = 0;
   w.shown_pixels(sw, sh);
   EXPECT_EQ(sw, 800);

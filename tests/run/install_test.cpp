@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "core/art/emblem_art.h"
 #include "core/pc/display.h"
-#include "core/title/emblem_art.h"
+#include "run/options.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -540,8 +542,8 @@ TEST(Install, TheProgramsNameThemselvesAsStarted) {
   EXPECT_EQ(err, "coilrunner: unknown option '--bogus' (try --help)\n");
 }
 
-// Bash completes each program's options, from its own --help, and file names after an option
-// that takes a file.
+// Bash completes each program's options, from its own --help (so every option of the table
+// and no other), file names after an option that takes a file and folders after a folder.
 TEST(Install, BashCompletesTheOptionsOfBothPrograms) {
   if (tool_missing("bash")) GTEST_SKIP() << "bash is missing";
   Installed p("completion");
@@ -550,12 +552,23 @@ TEST(Install, BashCompletesTheOptionsOfBothPrograms) {
   const fs::path files = temp_path("completion-files");
   fs::create_directories(files);
   write_text_file((files / "run.keys").string(), "");
+  write_text_file((files / "shot.png").string(), "");
+  fs::create_directories(files / "shots");
   struct Case {
     std::string command;  // the line typed so far; the last word is being completed
     std::string expected;
   };
   const std::string game = (p.programs() / "game").string();
+  // All of a program's options, as the option table has them.
+  auto every_option = [](const ProgramInfo& info) {
+    std::string names;
+    for (const OptionRow& row : option_table())
+      if (offered(row, info)) names += (names.empty() ? "" : " ") + std::string(row.name);
+    return names;
+  };
   const Case cases[] = {
+      {"coilrunner --", every_option({"title", "", false, true, nullptr})},
+      {game + " --", every_option({"game", "", true, false, nullptr})},
       {"coilrunner --sca", "--scale"},
       {"coilrunner --sc", "--screenshot --scale --scores --screenshot-dir"},
       {"coilrunner --ga", "--game"},
@@ -565,6 +578,7 @@ TEST(Install, BashCompletesTheOptionsOfBothPrograms) {
       {game + " --ga", ""},
       {"coilrunner --keys " + (files / "ru").string(), (files / "run.keys").string()},
       {"coilrunner --seed ", ""},
+      {"coilrunner --screenshot-dir " + (files / "sh").string(), (files / "shots").string()},
       {"coilrunner --mute --vo", "--volume"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "run/options.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -96,6 +101,9 @@ TEST(Options, BadOptionsAreOneLineErrors) {
        {"--screenshot", "/tmp/x/../s", "--dump-screen", "/tmp/s"},
        "--screenshot and --dump-screen name the same file '/tmp/s'"},
       {&GAME, {"-x"}, "unknown option '-x' (try --help)"},
+      {&GAME, {"-h=1"}, "unknown option '-h=1' (try --help)"},
+      {&GAME, {"--help=1"}, "option --help takes no value"},
+      {&TITLE, {"--video-from"}, "option --video-from needs a value S"},
       {&GAME, {"-hV"}, "unknown option '-hV' (try --help)"},
       // "--" ends the options, and the programs take no other arguments.
       {&GAME, {"--", "--mute"}, "unexpected argument '--mute' (try --help)"},
@@ -183,6 +191,99 @@ TEST(Options, TheTitleHandsOnWhereTheGameKeepsItsFiles) {
   EXPECT_EQ(passed_on_options(o),
             (std::vector<std::string>{"--scores", "none", "--screenshot-dir", "shots",
                                       "--no-gamepad", "--no-config"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each option sets something, and no two set the same: a row pointing at another's member
+// shows here.
+TEST(Options, EveryOptionSetsAPartOfItsOwn) {
+  std::vector<Options> set;
+  for (const OptionRow& row : option_table()) {
+    const std::string samples[] = {"", "x.mp4", "d", "2", "1", "64x64"};
+    const std::string value = samples[int(row.kind)];
+    Options o;
+    std::string error;
+    ASSERT_TRUE(apply_option(row, row.name, row.value_name ? &value : nullptr, o, error))
+        << row.name << ": " << error;
+    EXPECT_NE(o, Options{}) << row.name;
+    for (std::size_t i = 0; i < set.size(); ++i)
+      EXPECT_NE(o, set[i]) << row.name << " and " << option_table()[i].name;
+    set.push_back(o);
+  }
+}
+
+// The options a document describes, each as "--keys FILE", with " (game)" or " (title)" when
+// it says that only that program takes it.
+std::string documented(std::string usage, const std::string& text, const char* game_only,
+                       const char* title_only) {
+  if (text.find(game_only) != std::string::npos) usage += " (game)";
+  if (text.find(title_only) != std::string::npos) usage += " (title)";
+  return usage;
+}
+
+// The manual page: the tags of the OPTIONS section's paragraphs (".BI \-\-keys " FILE"").
+std::set<std::string> manual_options(std::string page) {
+  for (auto at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+    page.erase(at, 1);
+  const auto from = page.find("\n.SH OPTIONS\n");
+  const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+  std::set<std::string> out;
+  for (auto at = section.find("\n.TP\n"); at != std::string::npos;) {
+    const auto next = section.find("\n.TP\n", at + 1);
+    std::istringstream paragraph(section.substr(at + 5, next - at - 5));
+    at = next;
+    std::string macro, tag, word, rest;
+    paragraph >> macro;
+    std::getline(paragraph, tag);
+    std::getline(paragraph, rest, '\0');
+    std::istringstream words(tag);
+    std::string usage;
+    while (words >> std::quoted(word)) {
+      word.erase(0, word.find_first_not_of(' '));
+      if (word.rfind("--", 0) == 0)
+        usage = word;  // the long name, also after a short one ("-h, --help")
+      else if (!usage.empty())
+        usage += " " + word;
+    }
+    for (char& c : rest) c = c == '\n' ? ' ' : c;
+    out.insert(documented(usage, rest, "The game program only", "The title only"));
+  }
+  return out;
+}
+
+// docs/options.md: the first column of its table of options, and "game only" in the second.
+std::set<std::string> docs_options(const std::string& text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| `--", 0) != 0) continue;
+    const auto cell_end = line.find('|', 1);
+    const std::string cell = line.substr(0, cell_end), meaning = line.substr(cell_end);
+    for (auto at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+      const auto end = cell.find('`', at + 1);
+      out.insert(documented(cell.substr(at + 1, end - at - 1), meaning.substr(0, 14), "| game only",
+                            "| title only"));
+      at = end;
+    }
+  }
+  return out;
+}
+
+TEST(Options, TheManualAndTheDocsDescribeEveryOptionAndNoOther) {
+  std::set<std::string> expected;
+  for (const OptionRow& row : option_table()) {
+    std::string usage = std::string(row.name) + (row.value_name ? " " : "") +
+                        (row.value_name ? row.value_name : "");
+    if (row.takers == Takers::game) usage += " (game)";
+    if (row.takers == Takers::title) usage += " (title)";
+    expected.insert(usage);
+  }
+  const std::string source = COIL_SOURCE_DIR;
+  EXPECT_EQ(manual_options(read_text_file(source + "/packaging/coilrunner.6")), expected);
+  EXPECT_EQ(docs_options(read_text_file(source + "/docs/options.md")), expected);
 }
 
 }  // namespace

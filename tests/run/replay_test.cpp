@@ -15,6 +15,7 @@
 
 #include "core/pc/key_script.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/recording.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,7 +64,7 @@ Seen play(Machine& m, const std::function<void(int)>& act) {
 
 TEST_F(WindowTest, TypedKeysRecordedInTheWindowReplayHeadlessAtTheSameTimes) {
   const std::string path = temp_path("typed.keys");
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 10;  // the work between the player's actions passes a few sync points
   o.stop_after_ns = 100'000'000 * MS;  // a lost event ends the test instead of hanging it
   Seen in_window;

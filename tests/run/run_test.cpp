@@ -10,6 +10,7 @@
 #include "run/options.h"
 #include "run/run.h"
 #include "support/json.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,11 +93,11 @@ TEST(GameRun, MistakesGiveAOneLineErrorAndNothingStarts) {
        "game: " + ctrl_keys + ": line 1: unknown key '\\x1B]0;owned\\x07'\n"},
       // Endless inputs are refused at once.
       {"--headless --stop-after 1 --keys /dev/zero", 2,
-       "game: key script /dev/zero is larger than 64 MiB\n"},
+       "game: cannot read key script /dev/zero: not a regular file\n"},
       {"--headless --stop-after 1 --keys - < /dev/zero", 2,
        "game: key script standard input is larger than 64 MiB\n"},
       {"--headless --stop-after 1 --font /dev/zero", 1,
-       "game: /dev/zero is larger than 1 MiB: not a console font\n"},
+       "game: cannot read font file /dev/zero: not a regular file\n"},
       {"--headless --stop-after 1 --keys " + dir, 2,
        "game: bad value '" + dir + "' for --keys: a directory, not a key script\n"},
       {"--headless --stop-after 1 --record " + out + " --trace " + out, 2,

@@ -69,6 +69,9 @@ TEST(Settings, AWrongLineNamesTheFileAndTheLine) {
       {"scale\n", "coilrunner.conf: line 1: option scale needs a value N"},
       {"mute = yes\n", "coilrunner.conf: line 1: option mute takes no value"},
       {"font =\n", "coilrunner.conf: line 1: bad value '' for font: a file name"},
+      // The value is quoted as written, even when it holds the option's name.
+      {"volume = --volume\n",
+       "coilrunner.conf: line 1: bad value '--volume' for volume: a percentage 0..100"},
   };
   for (const auto& [text, expected] : cases) {
     Options o;
@@ -125,7 +128,8 @@ TEST(Settings, TheProgramsReadTheFileAndSayWhereItIs) {
         << err;
   }
   const std::string help = temp_path("settings-help.txt");
-  ASSERT_EQ(run_command(std::string("'") + COIL_GAME_EXE + "' --help >'" + help + "'"), 0);
+  const std::string game = COIL_GAME_EXE;
+  ASSERT_EQ(run_command("'" + game + "' --help >'" + help + "'"), 0);
   EXPECT_NE(read_text_file(help).find("coilrunner/coilrunner.conf"), std::string::npos);
 }
 
@@ -193,20 +197,10 @@ TEST(UserDirs, WhichFilesARunKeeps) {
   EXPECT_EQ(scores_file(window, d), "/tmp/s");
   EXPECT_EQ(scores_file(headless, d), "/tmp/s");
 
+  // The window makes the folder when it is missing (the F12 tests).
   EXPECT_EQ(screenshot_folder(window, d), "/home/p/Pictures/coilrunner");
-  d.pictures = temp_path("pictures");
-  std::string folder, error;
-  ASSERT_TRUE(make_screenshot_folder(window, d, folder, error)) << error;
-  EXPECT_EQ(folder, d.pictures + "/coilrunner");
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
   window.screenshot_dir = temp_path("shots");
-  ASSERT_TRUE(make_screenshot_folder(window, d, folder, error)) << error;
-  EXPECT_EQ(folder, window.screenshot_dir);
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
-  write_text_file(temp_path("a-file"), "");
-  window.screenshot_dir = temp_path("a-file") + "/sub";
-  EXPECT_FALSE(make_screenshot_folder(window, d, folder, error));
-  EXPECT_NE(error.find("a-file/sub"), std::string::npos) << error;
+  EXPECT_EQ(screenshot_folder(window, d), window.screenshot_dir);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <png.h>
-
 #ifdef COIL_WITH_GTEST
 #include <gtest/gtest.h>
 #endif
@@ -33,11 +31,28 @@ namespace {
 
 Font console_font() {
   std::string error;
-  auto font = load_font(find_console_font(), error);
+  auto font = parse_font(console_font_bytes(), "the console font", error);
   if (!font) throw std::runtime_error(error);
   return *font;
 }
 }  // namespace
+
+// Unpacked by gzip: the core's tests link no zlib.
+std::vector<std::uint8_t> console_font_bytes() {
+  for (const char* path : {"/usr/share/consolefonts/Lat15-VGA8.psf.gz",
+                           "/usr/share/kbd/consolefonts/Lat15-VGA8.psf.gz"}) {
+    if (access(path, R_OK) != 0) continue;
+    std::vector<std::uint8_t> bytes;
+    std::FILE* p = popen(("gzip -dc " + std::string(path)).c_str(), "r");
+    if (!p) break;
+    std::uint8_t chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    if (pclose(p) == 0) return bytes;
+    break;
+  }
+  throw std::runtime_error("the console font Lat15-VGA8.psf.gz is missing (console-setup-linux)");
+}
 
 TestMachine::TestMachine() : TestMachine(std::vector<ScriptedKey>{}) {}
 
@@ -122,17 +137,4 @@ std::string screen_text(const Machine& m, int row, int column, int count) {
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
   std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
   return (b >> (6 - 2 * (x % 4))) & 3;
-}
-
-Png read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.w = int(image.width);
-  out.h = int(image.height);
-  return out;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a headless machine with the console font, running the built
-// programs, and reading their outputs.
+// programs, and reading their outputs (PNG pictures: support/png.h, for the run's tests).
 #pragma once
 
 #include <array>
@@ -23,20 +23,11 @@ int run_command(const std::string& command);
 int run_program_file(const std::string& exe, const std::string& args, std::string* err = nullptr);
 
 std::string temp_path(const std::string& name);
+// The bytes of the console font (Lat15-VGA8), unpacked.
+std::vector<std::uint8_t> console_font_bytes();
 std::vector<std::uint8_t> read_file(const std::string& path);
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
-
-// An RGB picture read back from a PNG file; empty when it cannot be read.
-struct Png {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t at(int x, int y) const {
-    const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-  }
-};
-Png read_png(const std::string& path);
 
 // Pixel value (0..3) at (x, y) of a screen memory image.
 int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
@@ -46,3 +37,15 @@ int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y);
 // that is no character reads as '?'.
 std::string screen_text(const std::vector<std::uint8_t>& screen, int row, int column, int count);
 std::string screen_text(const Machine& m, int row, int column, int count);
+
+// Collects what the machine hands its sinks: the samples of --wav, the keys of --record.
+struct SoundLog : SoundSink {
+  std::vector<float> samples;
+  void write(const std::vector<float>& more) override {
+    samples.insert(samples.end(), more.begin(), more.end());
+  }
+};
+struct KeyLog : KeySink {
+  std::vector<ScriptedKey> keys;
+  void record(std::uint64_t t_ns, std::uint8_t code) override { keys.push_back({t_ns, code}); }
+};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The frog: it comes in from the edge, rests, hops a cell at a time over the walls (toward
 // the player's egg when there is one), leaves, and bursts when a serpent catches it.
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/frog_art.h"
 #include "core/game/game.h"
 #include "core/services/pixel_art.h"
 

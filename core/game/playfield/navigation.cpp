@@ -3,6 +3,8 @@
 // cell, offsets, walls and screen anchor in step. The anchor addresses the head sprite of the
 // current direction: the byte holding the head's pixel when moving up or left, one byte to
 // the left of it when moving right, one 2-row step above it when moving down.
+#include <array>
+
 #include "core/game/game.h"
 
 void load_serpent(Game& g, int i) {
@@ -75,130 +77,243 @@ void enter_cell(Game& g, int i) {
   t.serpent_wall_up[n] = w.up;
 }
 
-void step_left(Game& g) {
+namespace {
+
+// What a move of the head differs by from one direction to another. Offsets in the cell run
+// 0..23 across and 0..15 down; `forward` says which way this direction counts them.
+struct Way {
+  std::uint8_t dir, reverse;
+  bool horizontal;
+  int forward;                       // +1 right and down, -1 left and up
+  std::int16_t WorkingCopy::*along;  // the offset in the cell this way moves: cur_x or cur_y
+  std::int16_t WorkingCopy::*cell;   // cur_col or cur_row
+  std::int16_t WorkingCopy::*wall;   // the wall ahead
+  int cell_size;
+  int advance;   // added to the offset at each step, modulo the cell's size
+  int leave_at;  // at or past this offset a step crosses into the next cell
+  // A sideways step that lands on this phase (x & 2) has moved the anchor one byte.
+  int new_byte_phase;
+  int junction;                // where the head may turn: x 8 left, x 10 right, y 4
+  int wall_stop;               // a wall ahead stops the head at or past this offset
+  int try_shift;               // the anchor's move before a vertical step: one 2-row step
+  std::uint8_t turn_from;      // turning into this way from this direction
+  int shift_from, shift_else;  // moves the anchor by this, from anywhere else by that
+};
+
+enum WayName { LEFT, RIGHT, DOWN, UP };
+
+constexpr Way WAYS[4] = {
+    {.dir = DIR_LEFT,
+     .reverse = DIR_RIGHT,
+     .horizontal = true,
+     .forward = -1,
+     .along = &WorkingCopy::cur_x,
+     .cell = &WorkingCopy::cur_col,
+     .wall = &WorkingCopy::cur_wall_left,
+     .cell_size = 24,
+     .advance = 22,
+     .leave_at = 1,
+     .new_byte_phase = 2,
+     .junction = 8,
+     .wall_stop = 8,
+     .try_shift = 0,
+     .turn_from = DIR_DOWN,
+     .shift_from = TWO_ROWS,
+     .shift_else = 0},
+    {.dir = DIR_RIGHT,
+     .reverse = DIR_LEFT,
+     .horizontal = true,
+     .forward = +1,
+     .along = &WorkingCopy::cur_x,
+     .cell = &WorkingCopy::cur_col,
+     .wall = &WorkingCopy::cur_wall_right,
+     .cell_size = 24,
+     .advance = 2,
+     .leave_at = 22,
+     .new_byte_phase = 0,
+     .junction = 10,
+     .wall_stop = 9,
+     .try_shift = 0,
+     .turn_from = DIR_UP,
+     .shift_from = -1,
+     .shift_else = TWO_ROWS - 1},
+    {.dir = DIR_DOWN,
+     .reverse = DIR_UP,
+     .horizontal = false,
+     .forward = +1,
+     .along = &WorkingCopy::cur_y,
+     .cell = &WorkingCopy::cur_row,
+     .wall = &WorkingCopy::cur_wall_down,
+     .cell_size = 16,
+     .advance = 2,
+     .leave_at = 14,
+     .new_byte_phase = 0,
+     .junction = 4,
+     .wall_stop = 3,
+     .try_shift = TWO_ROWS,
+     .turn_from = DIR_RIGHT,
+     .shift_from = 1,
+     .shift_else = 0},
+    {.dir = DIR_UP,
+     .reverse = DIR_DOWN,
+     .horizontal = false,
+     .forward = -1,
+     .along = &WorkingCopy::cur_y,
+     .cell = &WorkingCopy::cur_row,
+     .wall = &WorkingCopy::cur_wall_up,
+     .cell_size = 16,
+     .advance = 14,
+     .leave_at = 1,
+     .new_byte_phase = 0,
+     .junction = 4,
+     .wall_stop = 4,
+     .try_shift = -TWO_ROWS,
+     .turn_from = DIR_RIGHT,
+     .shift_from = 1 - TWO_ROWS,
+     .shift_else = -TWO_ROWS},
+};
+
+// The row of each direction letter, -1 for the letters that are none: one look-up, as every
+// step of every serpent asks it several times.
+constexpr std::array<std::int8_t, 256> WAY_OF_LETTER = [] {
+  std::array<std::int8_t, 256> rows{};
+  rows.fill(-1);
+  for (int i = 0; i < 4; ++i) rows[WAYS[i].dir] = std::int8_t(i);
+  return rows;
+}();
+
+constexpr int way_index(std::uint8_t dir) { return WAY_OF_LETTER[dir]; }
+
+// How far `offset` lies past `mark` in the way's direction (negative: short of it).
+constexpr int past(const Way& w, int offset, int mark) { return w.forward * (offset - mark); }
+
+// The moves are made for one row of the table at a time: a head steps several thousand
+// times a second of play, and with the row known when compiling, its fields are constants.
+template <WayName W>
+void step(Game& g) {
+  constexpr const Way& w = WAYS[W];
   WorkingCopy& c = g.cur;
-  if (c.cur_x <= 1) {
-    --c.cur_col;
+  if (past(w, c.*w.along, w.leave_at) >= 0) {
+    c.*w.cell = std::int16_t(c.*w.cell + w.forward);
     enter_cell(g, g.state.current_serpent);
   }
-  c.cur_x = std::int16_t((c.cur_x + 22) % 24);
-  if (c.cur_x & 2) --c.cur_screen;
+  c.*w.along = std::int16_t((c.*w.along + w.advance) % w.cell_size);
+  if (w.horizontal && (c.cur_x & 2) == w.new_byte_phase)
+    c.cur_screen = std::int16_t(c.cur_screen + w.forward);
 }
 
-void step_right(Game& g) {
+template <WayName W>
+void try_step(Game& g) {
+  constexpr const Way& w = WAYS[W];
   WorkingCopy& c = g.cur;
-  if (c.cur_x >= 22) {
-    ++c.cur_col;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_x = std::int16_t((c.cur_x + 2) % 24);
-  if (!(c.cur_x & 2)) ++c.cur_screen;
-}
-
-void step_down(Game& g) {
-  WorkingCopy& c = g.cur;
-  if (c.cur_y >= 14) {
-    ++c.cur_row;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_y = std::int16_t((c.cur_y + 2) % 16);
-}
-
-void step_up(Game& g) {
-  WorkingCopy& c = g.cur;
-  if (c.cur_y <= 1) {
-    --c.cur_row;
-    enter_cell(g, g.state.current_serpent);
-  }
-  c.cur_y = std::int16_t((c.cur_y + 14) % 16);
-}
-
-// A wall stops the head at the junction point of its direction: x 8 left, x 10 right, y 4.
-void try_left(Game& g) {
-  if (g.cur.cur_wall_left == 0 || g.cur.cur_x > 8)
-    step_left(g);
-  else
-    g.state.step_made = 0;
-}
-
-void try_right(Game& g) {
-  if (g.cur.cur_wall_right == 0 || g.cur.cur_x < 9)
-    step_right(g);
-  else
-    g.state.step_made = 0;
-}
-
-void try_down(Game& g) {
-  if (g.cur.cur_wall_down == 0 || g.cur.cur_y < 3) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen + TWO_ROWS);
-    step_down(g);
+  if (c.*w.wall == 0 || past(w, c.*w.along, w.wall_stop) < 0) {
+    c.cur_screen = std::int16_t(c.cur_screen + w.try_shift);
+    step<W>(g);
   } else {
     g.state.step_made = 0;
   }
 }
 
-void try_up(Game& g) {
-  if (g.cur.cur_wall_up == 0 || g.cur.cur_y > 4) {
-    g.cur.cur_screen = std::int16_t(g.cur.cur_screen - TWO_ROWS);
-    step_up(g);
-  } else {
-    g.state.step_made = 0;
-  }
+// The anchor correction moves it to what the new direction's sprite needs, before the first
+// step in that direction.
+template <WayName W>
+int turn_to(Game& g) {
+  constexpr const Way& w = WAYS[W];
+  WorkingCopy& c = g.cur;
+  if (c.*w.wall != 0) return 0;
+  c.cur_screen =
+      std::int16_t(c.cur_screen + (c.cur_dir == w.turn_from ? w.shift_from : w.shift_else));
+  c.cur_dir = w.dir;
+  step<W>(g);
+  c.cur_turned = 1;
+  return 1;
 }
+
+// The moves of each row, for a direction known only when playing.
+struct Moves {
+  void (*step)(Game&);
+  void (*try_step)(Game&);
+  int (*turn_to)(Game&);
+};
+constexpr Moves MOVES[4] = {
+    {step<LEFT>, try_step<LEFT>, turn_to<LEFT>},
+    {step<RIGHT>, try_step<RIGHT>, turn_to<RIGHT>},
+    {step<DOWN>, try_step<DOWN>, turn_to<DOWN>},
+    {step<UP>, try_step<UP>, turn_to<UP>},
+};
+
+// A turn into `want` when it is a direction on the given axis.
+int turn_on_axis(Game& g, std::uint8_t want, bool horizontal) {
+  const int i = way_index(want);
+  return i >= 0 && WAYS[i].horizontal == horizontal ? MOVES[i].turn_to(g) : 0;
+}
+
+}  // namespace
+
+void step_left(Game& g) { step<LEFT>(g); }
+void step_right(Game& g) { step<RIGHT>(g); }
+void step_down(Game& g) { step<DOWN>(g); }
+void step_up(Game& g) { step<UP>(g); }
+
+void try_left(Game& g) { try_step<LEFT>(g); }
+void try_right(Game& g) { try_step<RIGHT>(g); }
+void try_down(Game& g) { try_step<DOWN>(g); }
+void try_up(Game& g) { try_step<UP>(g); }
 
 void try_move(Game& g, std::uint8_t direction) {
-  switch (direction) {
-    case DIR_LEFT: try_left(g); break;
-    case DIR_DOWN: try_down(g); break;
-    case DIR_RIGHT: try_right(g); break;
-    case DIR_UP: try_up(g); break;
-    default: break;
+  const int i = way_index(direction);
+  if (i >= 0) MOVES[i].try_step(g);
+}
+
+int turn_to_horizontal(Game& g, std::uint8_t want) { return turn_on_axis(g, want, true); }
+int turn_to_vertical(Game& g, std::uint8_t want) { return turn_on_axis(g, want, false); }
+
+bool is_direction(std::uint8_t dir) { return way_index(dir) >= 0; }
+
+std::uint8_t reverse_of(std::uint8_t dir) {
+  const int i = way_index(dir);
+  return i >= 0 ? WAYS[i].reverse : dir;
+}
+
+bool at_junction(const Game& g) {
+  const int i = way_index(g.cur.cur_dir);
+  return i >= 0 && g.cur.*WAYS[i].along == WAYS[i].junction;
+}
+
+int turn_across(Game& g, std::uint8_t want) {
+  const int i = way_index(g.cur.cur_dir);
+  return i >= 0 ? turn_on_axis(g, want, !WAYS[i].horizontal) : 0;
+}
+
+namespace {
+
+// The player turning back on the spot: a sideways anchor moves one byte on the way it was
+// going, a vertical serpent takes its first step the new way at once.
+void turn_back(Game& g) {
+  WorkingCopy& c = g.cur;
+  const Way& w = WAYS[way_index(c.cur_dir)];
+  c.cur_dir = w.reverse;
+  if (w.horizontal)
+    c.cur_screen = std::int16_t(c.cur_screen + w.forward);
+  else
+    MOVES[way_index(w.reverse)].step(g);
+  c.cur_turn_pending = 0;
+}
+
+// The player's wanted direction, waiting for the junction point: back at once, across there.
+void take_pending_turn(Game& g) {
+  WorkingCopy& c = g.cur;
+  if (c.cur_want_dir == reverse_of(c.cur_dir)) {
+    turn_back(g);
+  } else if (!at_junction(g)) {
+    try_move(g, c.cur_dir);
+  } else {
+    c.cur_turn_pending = std::int16_t(1 - turn_across(g, c.cur_want_dir));
+    if (c.cur_turn_pending) try_move(g, c.cur_dir);
   }
 }
 
-// The anchor corrections move it to what the new direction's sprite needs, before the first
-// step in that direction.
-int turn_to_horizontal(Game& g, std::uint8_t want) {
-  WorkingCopy& c = g.cur;
-  if (want == DIR_LEFT) {
-    if (c.cur_wall_left != 0) return 0;
-    if (c.cur_dir == DIR_DOWN) c.cur_screen = std::int16_t(c.cur_screen + TWO_ROWS);
-    c.cur_dir = DIR_LEFT;
-    step_left(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  if (want == DIR_RIGHT) {
-    if (c.cur_wall_right != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen + (c.cur_dir == DIR_UP ? -1 : TWO_ROWS - 1));
-    c.cur_dir = DIR_RIGHT;
-    step_right(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  return 0;
-}
-
-int turn_to_vertical(Game& g, std::uint8_t want) {
-  WorkingCopy& c = g.cur;
-  if (want == DIR_UP) {
-    if (c.cur_wall_up != 0) return 0;
-    c.cur_screen = std::int16_t(c.cur_screen - (c.cur_dir == DIR_RIGHT ? TWO_ROWS - 1 : TWO_ROWS));
-    c.cur_dir = DIR_UP;
-    step_up(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  if (want == DIR_DOWN) {
-    if (c.cur_wall_down != 0) return 0;
-    if (c.cur_dir == DIR_RIGHT) ++c.cur_screen;
-    c.cur_dir = DIR_DOWN;
-    step_down(g);
-    c.cur_turned = 1;
-    return 1;
-  }
-  return 0;
-}
+}  // namespace
 
 void player_step(Game& g) {
   GameState& st = g.state;
@@ -212,61 +327,10 @@ void player_step(Game& g) {
   st.step_made = 1;
   int s = st.current_serpent;
   load_serpent(g, s);
-  if (c.cur_turn_pending == 0) {
+  if (c.cur_turn_pending == 0)
     try_move(g, c.cur_dir);
-  } else {
-    switch (c.cur_dir) {
-      case DIR_LEFT:
-        if (c.cur_want_dir == DIR_RIGHT) {
-          c.cur_dir = DIR_RIGHT;
-          --c.cur_screen;
-          c.cur_turn_pending = 0;
-        } else if (c.cur_x != 8) {
-          try_left(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_left(g);
-        }
-        break;
-      case DIR_RIGHT:
-        if (c.cur_want_dir == DIR_LEFT) {
-          c.cur_dir = DIR_LEFT;
-          ++c.cur_screen;
-          c.cur_turn_pending = 0;
-        } else if (c.cur_x != 10) {
-          try_right(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_vertical(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_right(g);
-        }
-        break;
-      case DIR_DOWN:
-        if (c.cur_want_dir == DIR_UP) {
-          c.cur_dir = DIR_UP;
-          step_up(g);
-          c.cur_turn_pending = 0;
-        } else if (c.cur_y != 4) {
-          try_down(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_down(g);
-        }
-        break;
-      case DIR_UP:
-        if (c.cur_want_dir == DIR_DOWN) {
-          c.cur_dir = DIR_DOWN;
-          step_down(g);
-          c.cur_turn_pending = 0;
-        } else if (c.cur_y != 4) {
-          try_up(g);
-        } else {
-          c.cur_turn_pending = std::int16_t(1 - turn_to_horizontal(g, c.cur_want_dir));
-          if (c.cur_turn_pending) try_up(g);
-        }
-        break;
-      default: break;
-    }
-  }
+  else if (is_direction(c.cur_dir))
+    take_pending_turn(g);
   g.serpents.serpent_turn_pending[std::size_t(s)] = c.cur_turn_pending;
   if (st.step_made == 1) {
     store_serpent(g, s);

@@ -63,6 +63,13 @@ void try_down(Game& g);
 void try_move(Game& g, std::uint8_t direction);
 int turn_to_horizontal(Game& g, std::uint8_t want);
 int turn_to_vertical(Game& g, std::uint8_t want);
+// Whether `dir` is one of the four directions, and the one opposite it (itself otherwise).
+bool is_direction(std::uint8_t dir);
+std::uint8_t reverse_of(std::uint8_t dir);
+// Whether the head is at the junction point of its direction, where it may turn.
+bool at_junction(const Game& g);
+// A turn from the head's direction into `want` across it (vertical from sideways, and back).
+int turn_across(Game& g, std::uint8_t want);
 void player_step(Game& g);
 
 // --- Steering ---

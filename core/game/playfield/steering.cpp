@@ -42,8 +42,8 @@ void prefer_towards(Game& g, int i, std::int16_t target_column, std::int16_t tar
 namespace {
 
 // The straight step of steer_step; one that moves ends the turn just made.
-void straight(Game& g, void (*try_step)(Game&)) {
-  try_step(g);
+void straight(Game& g) {
+  try_move(g, g.cur.cur_dir);
   if (g.state.step_made) g.cur.cur_turned = 0;
 }
 
@@ -51,42 +51,14 @@ void straight(Game& g, void (*try_step)(Game&)) {
 
 void steer_step(Game& g) {
   WorkingCopy& c = g.cur;
-  std::uint8_t want = c.cur_want_dir;
-  switch (c.cur_dir) {
-    case DIR_LEFT:
-      if (c.cur_x != 8 || want == DIR_LEFT)
-        straight(g, try_left);
-      else if (want == DIR_RIGHT)
-        g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_vertical(g, want))
-        straight(g, try_left);
-      break;
-    case DIR_RIGHT:
-      if (c.cur_x != 10 || want == DIR_RIGHT)
-        straight(g, try_right);
-      else if (want == DIR_LEFT)
-        g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_vertical(g, want))
-        straight(g, try_right);
-      break;
-    case DIR_DOWN:
-      if (c.cur_y != 4 || want == DIR_DOWN)
-        straight(g, try_down);
-      else if (want == DIR_UP)
-        g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_horizontal(g, want))
-        straight(g, try_down);
-      break;
-    case DIR_UP:
-      if (c.cur_y != 4 || want == DIR_UP)
-        straight(g, try_up);
-      else if (want == DIR_DOWN)
-        g.state.step_made = 0;
-      else if (c.cur_turned || !turn_to_horizontal(g, want))
-        straight(g, try_up);
-      break;
-    default: break;
-  }
+  const std::uint8_t want = c.cur_want_dir;
+  if (!is_direction(c.cur_dir)) return;
+  if (!at_junction(g) || want == c.cur_dir)
+    straight(g);
+  else if (want == reverse_of(c.cur_dir))
+    g.state.step_made = 0;
+  else if (c.cur_turned || !turn_across(g, want))
+    straight(g);
 }
 
 // A refused steer_step changes nothing, so trying the same way again can only succeed once the

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The twelve best scores since the program started, the initials entry after a game, and the
-// display of the table. The table lives in memory; score_file.cpp keeps it on disk when asked.
+// display of the table. The table lives in memory; a ScoreKeeper keeps it between runs when asked.
 #include <span>
 
 #include "core/game/game.h"

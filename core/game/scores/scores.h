@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Game;
@@ -30,7 +30,7 @@ void init_high_scores(Game& g);
 void show_high_scores(Game& g);
 void enter_high_score(Game& g);
 
-// --- Kept between runs (--scores FILE) ---
+// --- Kept between runs (--scores FILE, the page's storage) ---
 // The table in a file of ours: a version line, then the twelve entries best first, one a line:
 // score, level and the initials in double quotes ("ABC"; bytes other than printable ASCII, and
 // '"' and '\\', as \xNN; zero bytes at the end left out). Lines starting with '#' are comments.
@@ -38,37 +38,28 @@ std::string format_high_scores(const HighScores& table);
 // Reads such a text; false, with `error`, unless it is one of ours, whole and in order.
 bool parse_high_scores(std::string_view text, HighScores& table, std::string& error);
 
-// The file behind the table. A missing file gives a fresh table; a damaged or foreign one is
-// reported once and left alone: the run plays with a fresh table and never writes over it.
-class ScoreFile {
+// Where the table is kept between runs (the run's file, the page's storage).
+class ScoreKeeper {
  public:
-  ScoreFile(std::string path, std::string program);
-  // Reads the file. Returns false when it is there but is not a table of ours.
-  bool read();
-  // Puts the table read into `table` (no change when there was none).
-  void restore(HighScores& table) const;
-  // Starts from `table` instead of a file's (a replay's recorded table); nothing is written.
-  void start_from(const HighScores& table);
-  // A game that goes on from a replayed moment starts from the table its run started from
-  // (none: a fresh one). While `replaying` says so nothing is written; afterwards the file is
-  // written only while it still holds the table the game had, so nothing in it is lost.
-  void resume_from(const HighScores* table, std::function<bool()> replaying);
-  // Writes `table`, replacing the file whole; false when it could not (said once).
-  bool write(const HighScores& table);
-  bool usable() const { return usable_; }
-  // The table the game starts from, when it is not a fresh one.
-  const HighScores* starting_table() const { return have_table_ ? &table_ : nullptr; }
+  virtual ~ScoreKeeper() = default;
+  // At the first start, once the fresh table is set up: the kept table, if there is one,
+  // replaces it.
+  virtual void restore(HighScores& table) = 0;
+  // The table has changed.
+  virtual void keep(const HighScores& table) = 0;
+};
+
+// Keeps nothing: the game starts from `table` when there is one (a replay's recorded table).
+class StartingTable : public ScoreKeeper {
+ public:
+  explicit StartingTable(std::optional<HighScores> table) : table_(std::move(table)) {}
+  void restore(HighScores& table) override {
+    if (table_) table = *table_;
+  }
+  void keep(const HighScores&) override {}
 
  private:
-  std::string path_, program_;
-  bool usable_ = true;
-  bool have_table_ = false;
-  bool write_failed_ = false;
-  HighScores table_;
-  std::function<bool()> replaying_;
-  bool guarded_ = false;
-  std::optional<std::string> expected_;  // the file's table as the game last had it; none: no file
-  bool holds_expected() const;
+  std::optional<HighScores> table_;
 };
 
 // A recording keeps the table its game started from, so that the replay starts from it too:

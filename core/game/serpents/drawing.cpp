@@ -28,16 +28,14 @@ constexpr Facing facing(std::uint8_t dir, int x) {
 }
 
 // Segments keep the segment in front of them whole: the left shifted picture's leading byte
-// and the right plain picture's leading byte are merged.
+// and the right plain picture's leading byte are merged. In the order of Facing.
+constexpr SpriteMerge SEGMENT_MERGE[6] = {
+    SpriteMerge::none,  SpriteMerge::none, SpriteMerge::none,
+    SpriteMerge::first, SpriteMerge::last, SpriteMerge::none,
+};
+
 void draw_segment(Game& g, Sprite sprite, Facing f, std::int16_t anchor) {
-  if (!sprite) return;
-  auto at = std::uint16_t(anchor);
-  if (f == LEFT_SHIFTED)
-    blit_or_first(g.m, sprite, at);
-  else if (f == RIGHT)
-    blit_or_last(g.m, sprite, at);
-  else
-    blit_copy(g.m, sprite, at);
+  if (sprite) blit_merged(g.m, sprite, std::uint16_t(anchor), SEGMENT_MERGE[f]);
 }
 
 // The six pictures of one part of serpent s's kind, from entry `group_start` on, by facing;

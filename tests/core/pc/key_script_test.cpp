@@ -80,27 +80,6 @@ TEST(KeyScript, AByteOrderMarkAndTheLatestTimeAreAccepted) {
   EXPECT_EQ(s->keys[1].t_ns, 1'000'000'000'000'000'000u);
 }
 
-TEST(KeyScript, ReadingSaysWhyAndStopsAtTheLimit) {
-  struct Case {
-    std::string path, error;
-  };
-  const Case cases[] = {
-      {"/nonexistent/k.keys",
-       "cannot read key script /nonexistent/k.keys: No such file or directory"},
-      {"/tmp", "cannot read key script /tmp: Is a directory"},
-      {"/dev/zero", "key script /dev/zero is larger than 64 MiB"},
-  };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(read_key_script(c.path, error)) << c.path;
-    EXPECT_EQ(error, c.error);
-  }
-  std::string path = temp_path("ok.keys");
-  write_text_file(path, "1 a\n");
-  std::string error;
-  EXPECT_EQ(read_key_script(path, error), "1 a\n");
-}
-
 TEST(KeyScript, EveryCodeSurvivesTheRecordedForm) {
   for (int code = 0; code < 256; ++code) {
     std::string error;
@@ -154,44 +133,18 @@ TEST(HeadlessMachine, TheRunEndsAtTheStopTime) {
   EXPECT_THROW(n.read_key(), RunEnded);  // the key would come after the stop time
 }
 
-TEST(KeyRecorder, WritesAScriptThatReadsBack) {
-  std::string path = temp_path("record.keys");
-  {
-    KeyRecorder r(path);
-    ASSERT_TRUE(r.ok());
-    r.comment("seed 77");
-    r.record(1'234'567'890, 'a');
-    r.record(2'000'000'000, 27);
-    r.record(2'000'000'000, 0);
-    EXPECT_TRUE(r.close());
-  }
-  std::string error;
-  auto s = parse_key_script(read_text_file(path), error);
-  ASSERT_TRUE(s) << error;
-  EXPECT_EQ(s->seed, 77);
-  ASSERT_EQ(s->keys.size(), 3u);
-  EXPECT_EQ(s->keys[0].t_ns, 1'234'567'890u);
-  EXPECT_EQ(s->keys[1].key, 27);
-  EXPECT_EQ(s->keys[2].key, 0);
-}
-
-TEST(KeyRecorder, RecordsWhatReachesTheBuffer) {
-  std::string path = temp_path("pushed.keys");
-  {
-    KeyRecorder r(path);
-    TestMachine m;
-    m.set_recorder(&r);
-    m.charge(3'000'000);
-    m.push_key('z');
-    for (int i = 0; i < 20; ++i) m.push_key('q');  // 14 fit, the rest are dropped
-    m.set_recorder(nullptr);
-  }
-  std::string error;
-  auto s = parse_key_script(read_text_file(path), error);
-  ASSERT_TRUE(s) << error;
-  ASSERT_EQ(s->keys.size(), 15u);
-  EXPECT_EQ(s->keys[0].t_ns, 3'000'000u);
-  EXPECT_EQ(s->keys[0].key, 'z');
+TEST(KeySink, GetsWhatReachesTheBuffer) {
+  KeyLog log;
+  TestMachine m;
+  m.set_recorder(&log);
+  m.charge(3'000'000);
+  m.push_key('z');
+  for (int i = 0; i < 20; ++i) m.push_key('q');  // 14 fit, the rest are dropped
+  m.set_recorder(nullptr);
+  m.push_key('x');  // no longer recorded
+  ASSERT_EQ(log.keys.size(), 15u);
+  EXPECT_EQ(log.keys[0], (ScriptedKey{3'000'000, 'z'}));
+  EXPECT_EQ(log.keys[14].key, 'q');
 }
 
 }  // namespace

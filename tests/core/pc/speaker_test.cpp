@@ -11,7 +11,6 @@
 #include "core/pc/machine.h"
 #include "core/pc/speaker.h"
 #include "core/services/services.h"
-#include "run/wav_writer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -340,44 +339,34 @@ TEST(Speaker, ASteadyToneAtAnotherPaceIsTheBandLimitedSquareWave) {
 }
 
 TEST(Speaker, AToneOfNoUnitsLasts65536Units) {
-  std::string path = temp_path("long.wav");
-  {
-    WavWriter wav(path, Speaker::RATE);
-    TestMachine m;
-    m.set_wav_sink(&wav);
-    sound_tone(m, 0, 2711);
-    m.charge(100 * MS);
-    m.flush_sound();
-    m.set_wav_sink(nullptr);
-    ASSERT_TRUE(wav.close());
-  }
-  auto w = read_wav(path);
-  std::vector<float> x(w.begin(), w.end());
+  SoundLog sink;
+  TestMachine m;
+  m.set_sound_sink(&sink);
+  sound_tone(m, 0, 2711);
+  m.charge(100 * MS);
+  m.flush_sound();
+  m.set_sound_sink(nullptr);
+  const std::vector<float>& x = sink.samples;
   auto at = [](double seconds) { return std::size_t(seconds * Speaker::RATE); };
   double end = 65536 * double(UNIT) / 1e9;  // 29.49 s
   EXPECT_GT(crossings(x, at(end - 0.05), at(end - 0.001)), 40);
   // Then the cone comes to rest.
-  for (std::size_t k = at(end + 0.05); k < x.size(); ++k) ASSERT_LT(std::abs(x[k]), 30.0f) << k;
+  for (std::size_t k = at(end + 0.05); k < x.size(); ++k) ASSERT_LT(std::abs(x[k]), 0.001f) << k;
 }
 
-TEST(Speaker, TheWavFileHoldsWhatTheMachinePlayed) {
-  std::string path = temp_path("tone.wav");
-  {
-    WavWriter wav(path, Speaker::RATE);
-    TestMachine m;
-    m.set_wav_sink(&wav);
-    m.tone(2711, 200);  // 90 ms
-    m.flush_sound();
-    m.set_wav_sink(nullptr);
-    ASSERT_TRUE(wav.close());
-  }
-  int rate = 0;
-  auto samples = read_wav(path, &rate);
-  EXPECT_EQ(rate, Speaker::RATE);
-  EXPECT_EQ(samples.size(), 4320u);
-  auto peak = *std::max_element(samples.begin(), samples.end());
-  EXPECT_GT(peak, Speaker::LEVEL * 32767);
-  EXPECT_LT(peak, 2 * Speaker::LEVEL * 32767 + 100);
+TEST(Speaker, TheSoundSinkGetsWhatTheMachinePlayed) {
+  SoundLog sink;
+  TestMachine m;
+  m.set_sound_sink(&sink);
+  m.tone(2711, 200);  // 90 ms
+  m.flush_sound();
+  m.set_sound_sink(nullptr);
+  m.tone(2711, 200);
+  m.flush_sound();  // no longer handed on
+  EXPECT_EQ(sink.samples.size(), 4320u);
+  auto peak = *std::max_element(sink.samples.begin(), sink.samples.end());
+  EXPECT_GT(peak, Speaker::LEVEL);
+  EXPECT_LE(peak, 2 * Speaker::LEVEL + 0.003);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "core/pc/machine.h"  // StartProgram
 #include "core/services/pixel_art.h"
 #include "core/title/title.h"
-#include "run/run.h"
 #include "support/test_support.h"
 
 namespace {

@@ -21,6 +21,8 @@
 #include "core/pc/display.h"
 #include "frontends/sdl/screenshot.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/options.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -128,7 +130,7 @@ TEST(Screenshot, TimestampedNamesThatNeverOverwrite) {
   std::vector<std::string> written;
   for (int i = 0; i < 3; ++i) {
     std::string path, error;
-    ASSERT_TRUE(save_screenshot(dir, moment(), screen, 0, true, path, error)) << error;
+    ASSERT_TRUE(save_screenshot(dir, moment(), screen, 0, true, png_picture, path, error)) << error;
     written.push_back(fs::path(path).filename().string());
   }
   EXPECT_EQ(written, (std::vector<std::string>{"coilrunner-20261222-143005.png",
@@ -147,7 +149,8 @@ TEST(Screenshot, TimestampedNamesThatNeverOverwrite) {
 TEST(Screenshot, AFailureSaysWhyAndLeavesNothing) {
   const std::string missing = temp_path("no/such/dir");
   std::string path, error;
-  EXPECT_FALSE(save_screenshot(missing, moment(), marked_screen(), 0, true, path, error));
+  EXPECT_FALSE(
+      save_screenshot(missing, moment(), marked_screen(), 0, true, png_picture, path, error));
   EXPECT_NE(error.find(missing + "/coilrunner-20261222-143005.png: No such file or directory"),
             std::string::npos)
       << error;
@@ -162,10 +165,11 @@ TEST_F(WindowTest, F12SavesTheScreenAsShownOncePerPress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.aspect ? "4:3" : "square");
     const std::string dir = temp_path(c.aspect ? "f12-aspect" : "f12-square/made/here");
-    Options o = fast_options();
-    o.no_aspect = !c.aspect;
-    o.screenshot_dir = dir;  // made when missing
-    TestWindow w(o, {}, "game");
+    WindowConfig o = fast_config();
+    o.aspect = c.aspect;
+    o.screenshot_folder = dir;  // made when missing
+    o.program = "game";
+    TestWindow w(o);
     w.vram(0) = 0x40;
     w.set_palette(1);
     testing::internal::CaptureStderr();
@@ -214,9 +218,10 @@ TEST_F(WindowTest, F12WhereNothingCanBeWrittenSaysSoOnOneLine) {
       in.emplace(c.cwd);
       fs::remove(c.cwd);
     }
-    Options o = fast_options();
-    o.screenshot_dir = c.dir;
-    TestWindow w(o, {}, "title");
+    WindowConfig o = fast_config();
+    o.screenshot_folder = c.dir;
+    o.program = "title";
+    TestWindow w(o);
     testing::internal::CaptureStderr();
     push_events({key_down(SDLK_F12, SDL_SCANCODE_F12)});
     for (int i = 0; i < 20; ++i) w.charge(100 * MS);  // past a sync point
@@ -248,7 +253,7 @@ TEST_F(WindowTest, CtrlMSilencesTheDeviceAndBringsTheSoundBack) {
     const std::string played = temp_path(std::string(c.start_muted ? "on" : "off") + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-    Options o = fast_options();
+    WindowConfig o = fast_config();
     o.speed = 1;  // the device plays in real time
     o.mute = c.start_muted;
     {
@@ -286,12 +291,12 @@ TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Options o = fast_options();
+    WindowConfig o = fast_config();
     o.speed = 1;
     o.pause_when_inactive = c.option;
     o.stop_after_ns = 60'000 * MS;  // ends the test instead of hanging it
     JumpingClock clock;
-    TestWindow w(o, {}, "coilrunner", clock);
+    TestWindow w(o, {}, clock);
     push_events({window_event(c.away)});
     clock.send_later(AWAY, {window_event(c.back), text_input("x")});
     EXPECT_EQ(w.read_key(), 'x');
@@ -305,11 +310,11 @@ TEST_F(WindowTest, InTheBackgroundTheClockStandsStill) {
 TEST_F(WindowTest, BackInFrontThePaceGoesOnWithoutRacing) {
   // Away for 200 ms in the middle of work; afterwards 150 ms of emulated time must still take
   // 150 ms.
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;
   o.pause_when_inactive = true;
   JumpingClock clock;
-  TestWindow w(o, {}, "coilrunner", clock);
+  TestWindow w(o, {}, clock);
   push_events({window_event(SDL_WINDOWEVENT_FOCUS_LOST)});
   clock.send_later(std::chrono::milliseconds(200), {window_event(SDL_WINDOWEVENT_FOCUS_GAINED)});
   while (w.now_ns() < 20 * MS) w.charge(MS);  // a sync point: held there until the window is back

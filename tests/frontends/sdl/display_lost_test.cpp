@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/pc/trace_writer.h"
+#include "frontends/sdl/display_watch.h"
 #include "run/run.h"
-#include "run/signals.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/pc/display.h"
 #include "core/services/services.h"
 #include "frontends/sdl/overlay.h"
+#include "run/pictures.h"
 #include "support/test_support.h"
 
 namespace {

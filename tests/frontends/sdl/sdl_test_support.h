@@ -14,13 +14,23 @@
 #include <utility>
 #include <vector>
 
+#include "core/art/emblem_art.h"
 #include "frontends/sdl/window_machine.h"
+#include "run/pictures.h"
 
-inline Options fast_options() {
-  Options o;
-  o.speed = 100;  // keeps real-time pacing short
-  o.scale = 1;
-  return o;
+// The run's PNG writer, as the window is handed it.
+inline bool png_picture(const std::string& path, int w, int h, const std::uint32_t* pixels) {
+  return write_png(path, w, h, pixels);
+}
+
+// A window that remembers nothing between tests.
+inline WindowConfig fast_config() {
+  WindowConfig c;
+  c.speed = 100;  // keeps real-time pacing short
+  c.scale = 1;
+  c.write_picture = png_picture;
+  c.emblem = emblem_rows(EMBLEM_HALF_ART);
+  return c;
 }
 
 // No display and no sound card needed.
@@ -44,9 +54,9 @@ inline SDL_Window* the_window() {
 }
 
 struct TestWindow : WindowMachine {
-  explicit TestWindow(const Options& o = fast_options(), std::vector<ScriptedKey> keys = {},
-                      std::string program = "coilrunner", HostClock& clock = real_host_clock())
-      : WindowMachine(o, std::move(keys), std::move(program), clock) {}
+  explicit TestWindow(const WindowConfig& c = fast_config(), std::vector<ScriptedKey> keys = {},
+                      HostClock& clock = real_host_clock())
+      : WindowMachine(c, std::move(keys), clock) {}
 };
 
 // A host clock that jumps to the end of every wait instead of sleeping, so that tests about

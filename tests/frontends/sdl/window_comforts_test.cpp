@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/font.h"
 #include "core/pc/scaling.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/font_file.h"
 #include "run/user_dirs.h"
+#include "run/window_config.h"
 #include "support/test_support.h"
 
 namespace {
@@ -31,8 +32,8 @@ TEST_F(WindowTest, AControllerTypesIntoTheKeyBufferUnlessTurnedOff) {
     SCOPED_TRACE(off ? "--no-gamepad" : "gamepad");
     // Without a window in front SDL keeps a controller's presses from the programs.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    Options o = fast_options();
-    o.no_gamepad = off;
+    WindowConfig o = fast_config();
+    o.gamepad = !off;
     TestWindow w(o);
     VirtualPad pad;  // plugged in while playing
     ASSERT_GE(pad.index, 0) << SDL_GetError();
@@ -61,11 +62,12 @@ TEST_F(WindowTest, AMessageShowsOverThePictureOnlyAndGoes) {
   auto font = load_font(find_console_font(), error);
   ASSERT_TRUE(font) << error;
   JumpingClock clock;
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;
   o.volume = 55;
   o.scale = 2;
-  TestWindow w(o, {}, "game", clock);
+  o.program = "game";
+  TestWindow w(o, {}, clock);
   w.set_font(*font);
   for (std::size_t i = 0; i < SCREEN_BYTES; ++i) w.vram(i) = 0xFF;  // all white
   const auto screen = w.screen();
@@ -96,12 +98,14 @@ TEST_F(WindowTest, AMessageShowsOverThePictureOnlyAndGoes) {
 }
 
 TEST_F(WindowTest, TheWindowIsRememberedAtCloseAndOpensSoNextTime) {
-  const std::string file = window_state_path(user_dirs());
+  // Through the run's configuration, which reads and writes the window's file.
+  const UserDirs dirs = user_dirs();
+  const std::string file = window_state_path(dirs);
   fs::remove(file);
-  Options o = fast_options();
-  o.scale = 0;  // a scale asked for would win over the remembered size
+  Options o;
+  o.speed = 100;
   {
-    TestWindow w(o);
+    TestWindow w(window_config(o, dirs, "coilrunner"));
     SDL_Window* sdl = the_window();
     ASSERT_NE(sdl, nullptr);
     SDL_SetWindowSize(sdl, 800, 600);
@@ -109,8 +113,8 @@ TEST_F(WindowTest, TheWindowIsRememberedAtCloseAndOpensSoNextTime) {
     for (int i = 0; i < 20; ++i) w.charge(100 * MS);
   }
   ASSERT_TRUE(fs::exists(file));
-  TestWindow next(o);
-  const WindowPlace p = next.place();
+  TestWindow next(window_config(o, dirs, "coilrunner"));
+  const WindowGeometry p = next.place();
   EXPECT_EQ(p.w, 800);
   EXPECT_EQ(p.h, 600);
   EXPECT_EQ(p.x, 20);

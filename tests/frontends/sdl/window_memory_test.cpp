@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "frontends/sdl/sdl_test_support.h"
+#include "frontends/sdl/window_geometry.h"
 #include "frontends/sdl/window_memory.h"
 #include "run/window_state.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ const std::vector<PixelRect> ONE_DISPLAY = {{0, 0, 1920, 1050}};
 const std::vector<PixelRect> TWO_DISPLAYS = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1000}};
 constexpr WindowSize FALLBACK{960, 720};
 
-WindowPlace place(int w, int h, std::optional<int> x, std::optional<int> y, bool full = false) {
-  WindowPlace p;
+WindowGeometry place(int w, int h, std::optional<int> x, std::optional<int> y, bool full = false) {
+  WindowGeometry p;
   p.w = w;
   p.h = h;
   p.x = x;
@@ -27,8 +27,8 @@ WindowPlace place(int w, int h, std::optional<int> x, std::optional<int> y, bool
   return p;
 }
 
-TEST(WindowState, TheFileComesBackAsWrittenAndNonsenseIsNothing) {
-  for (const WindowPlace& p : {place(800, 600, 10, -20, true), place(640, 480, {}, {})}) {
+TEST(WindowFile, TheFileComesBackAsWrittenAndNonsenseIsNothing) {
+  for (const WindowGeometry& p : {place(800, 600, 10, -20, true), place(640, 480, {}, {})}) {
     auto back = parse_window_place(format_window_place(p));
     ASSERT_TRUE(back) << format_window_place(p);
     EXPECT_EQ(*back, p);
@@ -45,44 +45,45 @@ TEST(WindowState, TheFileComesBackAsWrittenAndNonsenseIsNothing) {
     EXPECT_FALSE(parse_window_place(text)) << text;
 }
 
-TEST(WindowState, TheOptionsComeFirstThenTheRememberedWindowThenTheDefault) {
-  Options plain, scaled, full;
-  scaled.scale = 2;
-  full.fullscreen = true;
-  const WindowPlace remembered = place(800, 600, 100, 50, true);
+TEST(WindowGeometry, TheOptionsComeFirstThenTheRememberedWindowThenTheDefault) {
+  const WindowGeometry remembered = place(800, 600, 100, 50, true);
   struct Case {
     const char* what;
-    const Options& o;
-    std::optional<WindowPlace> remembered;
+    int scale;
+    bool fullscreen;
+    std::optional<WindowGeometry> remembered;
     std::vector<PixelRect> displays;
-    WindowPlace expected;
+    WindowGeometry expected;
   };
   const Case cases[] = {
-      {"nothing remembered", plain, std::nullopt, ONE_DISPLAY, place(960, 720, {}, {})},
-      {"nothing remembered, fullscreen asked", full, std::nullopt, ONE_DISPLAY,
+      {"nothing remembered", 0, false, std::nullopt, ONE_DISPLAY, place(960, 720, {}, {})},
+      {"nothing remembered, fullscreen asked", 0, true, std::nullopt, ONE_DISPLAY,
        place(960, 720, {}, {}, true)},
-      {"remembered", plain, remembered, ONE_DISPLAY, remembered},
-      {"a scale asked for wins over size and fullscreen", scaled, remembered, ONE_DISPLAY,
+      {"remembered", 0, false, remembered, ONE_DISPLAY, remembered},
+      {"a scale asked for wins over size and fullscreen", 2, false, remembered, ONE_DISPLAY,
        place(960, 720, 100, 50, false)},
-      {"fullscreen asked", full, place(800, 600, 100, 50), ONE_DISPLAY,
+      {"fullscreen asked", 0, true, place(800, 600, 100, 50), ONE_DISPLAY,
        place(800, 600, 100, 50, true)},
-      {"on the second display", plain, place(800, 600, 2000, 100), TWO_DISPLAYS,
+      {"on the second display", 0, false, place(800, 600, 2000, 100), TWO_DISPLAYS,
        place(800, 600, 2000, 100)},
-      {"the display is gone", plain, place(800, 600, 2000, 100), ONE_DISPLAY,
+      {"the display is gone", 0, false, place(800, 600, 2000, 100), ONE_DISPLAY,
        place(800, 600, {}, {})},
-      {"larger than the display", plain, place(3000, 2000, 0, 0), ONE_DISPLAY,
+      {"larger than the display", 0, false, place(3000, 2000, 0, 0), ONE_DISPLAY,
        place(1920, 1050, 0, 0)},
-      {"half off the display's edge", plain, place(800, 600, 1500, 700), ONE_DISPLAY,
+      {"half off the display's edge", 0, false, place(800, 600, 1500, 700), ONE_DISPLAY,
        place(800, 600, 1120, 450)},
-      {"smaller than the picture", plain, place(10, 10, 5, 5), ONE_DISPLAY, place(320, 240, 5, 5)},
-      {"no displays known", plain, place(800, 600, 5, 5), {}, place(800, 600, {}, {})},
+      {"smaller than the picture", 0, false, place(10, 10, 5, 5), ONE_DISPLAY,
+       place(320, 240, 5, 5)},
+      {"no displays known", 0, false, place(800, 600, 5, 5), {}, place(800, 600, {}, {})},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(window_to_open(c.o, c.remembered, FALLBACK, c.displays), c.expected) << c.what;
+    EXPECT_EQ(window_to_open(c.scale, c.fullscreen, true, c.remembered, FALLBACK, c.displays),
+              c.expected)
+        << c.what;
 }
 
-TEST(WindowState, AWindowEndingFullscreenKeepsItsWindowedSize) {
-  WindowPlace m = place(960, 720, {}, {});
+TEST(WindowGeometry, AWindowEndingFullscreenKeepsItsWindowedSize) {
+  WindowGeometry m = place(960, 720, {}, {});
   note_window(m, 30, 40, 800, 600, false);
   note_window(m, 0, 0, 1920, 1080, true);
   EXPECT_EQ(m, place(800, 600, 30, 40, true));
@@ -92,10 +93,17 @@ TEST(WindowState, AWindowEndingFullscreenKeepsItsWindowedSize) {
 
 TEST_F(WindowTest, AResizedWindowOpensAtThatSizeNextTime) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  WindowMemory memory{temp_path("state/window")};
-  Options o;
-  o.scale = 1;
-  WindowPlace p = window_to_open(o, memory);
+  std::optional<WindowGeometry> written;
+  int writes = 0;
+  RememberedWindow memory;
+  memory.save = [&](const WindowGeometry& g, std::string&) {
+    written = g;
+    ++writes;
+    return true;
+  };
+  WindowConfig c;
+  c.scale = 1;
+  WindowGeometry p = window_to_open(c, memory);
   EXPECT_EQ(p, place(320, 240, {}, {}));
   SDL_Window* w = create_window("Coilrunner", p, SDL_WINDOW_RESIZABLE);
   ASSERT_NE(w, nullptr) << SDL_GetError();
@@ -104,10 +112,14 @@ TEST_F(WindowTest, AResizedWindowOpensAtThatSizeNextTime) {
   SDL_SetWindowPosition(w, 20, 30);
   follow_window(memory, w);
   save_window_memory(memory, w, "game");
+  save_window_memory(memory, w, "game");  // once only
   SDL_DestroyWindow(w);
+  EXPECT_EQ(writes, 1);
 
-  WindowMemory next{memory.path};
-  p = window_to_open(Options{}, next);
+  RememberedWindow next;
+  WindowConfig again;
+  again.remembered = written;
+  p = window_to_open(again, next);
   EXPECT_EQ(p.w, 800);
   EXPECT_EQ(p.h, 600);
   EXPECT_FALSE(p.fullscreen);
@@ -117,6 +129,25 @@ TEST_F(WindowTest, AResizedWindowOpensAtThatSizeNextTime) {
   SDL_GetWindowSize(w, &ww, &wh);
   EXPECT_EQ(ww, 800);
   EXPECT_EQ(wh, 600);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(WindowTest, AWindowThatCannotBeRememberedSaysSoOnOneLine) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  RememberedWindow memory;
+  memory.save = [](const WindowGeometry&, std::string& error) {
+    error = "disk full";
+    return false;
+  };
+  WindowConfig c;
+  c.scale = 1;
+  SDL_Window* w = create_window("Coilrunner", window_to_open(c, memory), 0);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  testing::internal::CaptureStderr();
+  save_window_memory(memory, w, "title");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "title: cannot remember the window: disk full\n");
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

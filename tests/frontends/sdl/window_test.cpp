@@ -17,6 +17,7 @@
 
 #include "core/pc/display.h"
 #include "core/pc/scaling.h"
+#include "core/pc/scaling_reference.h"
 #include "frontends/sdl/presenter.h"
 #include "frontends/sdl/sdl_test_support.h"
 #include "frontends/sdl/window_machine.h"
@@ -62,7 +63,7 @@ TEST_F(WindowTest, OpensWithoutADisplayAndPlaysThroughTheDummyDevice) {
   EXPECT_TRUE(w.sound_audible());
   EXPECT_FALSE(w.is_fullscreen());
 
-  Options muted = fast_options();
+  WindowConfig muted = fast_config();
   muted.mute = true;
   TestWindow quiet(muted);
   EXPECT_FALSE(quiet.sound_audible());
@@ -75,7 +76,7 @@ TEST_F(WindowTest, ScriptedKeysArriveAsInTheHeadlessMachine) {
                                          {120 * MS, 'y'},
                                          {121 * MS, int(SpecialKey::f1)}};
   TestMachine headless(keys);
-  TestWindow window(fast_options(), keys);
+  TestWindow window(fast_config(), keys);
   Seen expected = run_reader(headless);
   EXPECT_EQ(run_reader(window), expected);
   // A blocking read waits exactly until the key's time.
@@ -96,7 +97,7 @@ const Activity ACTIVITIES[] = {
 };
 
 TEST_F(WindowTest, StopTimeEndsTheRun) {
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.stop_after_ns = 50 * MS;
   for (const Activity& c : ACTIVITIES) {
     SCOPED_TRACE(c.name);
@@ -200,7 +201,7 @@ TEST_F(WindowTest, KeyPressesAndTextBecomeBufferCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Options o = fast_options();
+    WindowConfig o = fast_config();
     o.strict_keys = c.strict;
     TestWindow w(o);
     EXPECT_EQ(keys_from(w, c.events), c.expected);
@@ -231,7 +232,7 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
       EXPECT_EQ(w.sound_audible(), s.audible_after);
     }
   }
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.fullscreen = true;
   EXPECT_TRUE(TestWindow(o).is_fullscreen());
 }
@@ -239,11 +240,11 @@ TEST_F(WindowTest, WindowKeysReachNothingAndIgnoreRepeat) {
 TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
   // On a clock that jumps instead of sleeping: the window sleeps exactly as long as the
   // emulated time it let pass needs at the pace.
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 2;
   JumpingClock clock;
   const HostTime start = clock.now();
-  TestWindow w(o, {{60 * MS, 'k'}}, "coilrunner", clock);
+  TestWindow w(o, {{60 * MS, 'k'}}, clock);
   EXPECT_EQ(w.read_key(), 'k');
   EXPECT_EQ(w.now_ns(), 60 * MS);
   EXPECT_GE(clock.now() - start, std::chrono::milliseconds(30));
@@ -254,7 +255,7 @@ TEST_F(WindowTest, WaitingAndWorkingFollowRealTime) {
 }
 
 TEST_F(WindowTest, ATypedKeyEndsABlockingRead) {
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.stop_after_ns = 10'000 * MS;  // ends the test instead of hanging it
   TestWindow w(o);
   w.charge(MS);
@@ -278,7 +279,7 @@ TEST_F(WindowTest, TheDevicePlaysTheSpeakerInOrderAtTheVolume) {
   const std::string played = temp_path("played.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;  // the device plays in real time
   o.volume = 50;
   std::vector<float> expected;
@@ -312,7 +313,7 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   const std::string played = temp_path("paced.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 2;
   std::size_t emulated = 0;
   {
@@ -345,100 +346,7 @@ TEST_F(WindowTest, AtTwiceThePaceTheSoundPlaysTwiceAsFastAndHigh) {
   EXPECT_NEAR(double(last_change - first) / 48000.0, 0.090, 0.01);
 }
 
-TEST(ScreenLayout, TheLargestCentredRectangleOfThePicturesShape) {
-  struct Case {
-    int out_w, out_h;
-    bool aspect;
-    PixelRect dest;
-  } cases[] = {
-      {1280, 960, true, {0, 0, 1280, 960}},
-      {1920, 1080, true, {240, 0, 1440, 1080}},
-      {800, 1000, true, {0, 200, 800, 600}},
-      {1000, 700, true, {33, 0, 933, 700}},
-      {1920, 1080, false, {96, 0, 1728, 1080}},
-      {641, 401, false, {0, 0, 641, 401}},
-      {200, 100, true, {33, 0, 133, 100}},
-      {1, 1, true, {0, 0, 1, 1}},
-      // Minimised: nothing to draw into.
-      {0, 0, true, {0, 0, 0, 0}},
-      {640, 0, false, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) +
-                 (c.aspect ? " 4:3" : " 8:5"));
-    EXPECT_EQ(picture_rect(c.out_w, c.out_h, c.aspect), c.dest);
-  }
-}
-
-TEST(ScreenLayout, WindowSizeFromScaleAndDesktop) {
-  EXPECT_EQ(window_size(3, true), (WindowSize{960, 720}));
-  EXPECT_EQ(window_size(3, false), (WindowSize{960, 600}));
-  struct Case {
-    int w, h;
-    bool aspect;
-    int scale;
-  } cases[] = {
-      {1920, 1050, true, 3},   // 85% of 1050 holds three times 240, not four
-      {1920, 1050, false, 4},  // ... and four times 200
-      {2560, 1400, true, 4},  {3840, 2100, true, 7},
-      {1024, 768, true, 2},   {300, 200, true, 1},  // never below 1
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    EXPECT_EQ(fitting_scale(c.w, c.h, c.aspect), c.scale);
-  }
-}
-
 namespace {
-
-// The picture enlarged the plain way: each output pixel is the average of the picture over the
-// area it covers, exactly, in whole numbers (an output pixel spans 320 x 200 units, a picture
-// pixel w x h of them), rounded to the nearest.
-std::vector<std::uint32_t> reference_scale(const std::vector<std::uint32_t>& rgb, int w, int h) {
-  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
-  auto overlap = [](long a0, long a1, long b0, long b1) {
-    return std::max(0L, std::min(a1, b1) - std::max(a0, b0));
-  };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      long sum[3] = {0, 0, 0};
-      // Only the picture pixels that can overlap, to keep this plain loop quick.
-      for (int sy = y * SCREEN_H / h; sy < std::min(SCREEN_H, (y + 1) * SCREEN_H / h + 1); ++sy) {
-        long oy =
-            overlap(long(y) * SCREEN_H, long(y + 1) * SCREEN_H, long(sy) * h, long(sy + 1) * h);
-        if (oy == 0) continue;
-        for (int sx = x * SCREEN_W / w; sx < std::min(SCREEN_W, (x + 1) * SCREEN_W / w + 1); ++sx) {
-          long ox =
-              overlap(long(x) * SCREEN_W, long(x + 1) * SCREEN_W, long(sx) * w, long(sx + 1) * w);
-          if (ox == 0) continue;
-          std::uint32_t c = rgb[std::size_t(sy) * SCREEN_W + std::size_t(sx)];
-          for (int k = 0; k < 3; ++k) sum[k] += long((c >> (16 - 8 * k)) & 0xFF) * ox * oy;
-        }
-      }
-      const long area = long(SCREEN_W) * SCREEN_H;
-      std::uint32_t v = 0;
-      for (int k = 0; k < 3; ++k) v |= std::uint32_t((sum[k] + area / 2) / area) << (16 - 8 * k);
-      out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = v;
-    }
-  }
-  return out;
-}
-
-// Screen memory with something in every row and column: stripes, a diagonal and noise.
-ScreenMemory busy_screen(unsigned seed) {
-  ScreenMemory screen{};
-  for (int i = 0; i < SCREEN_BYTES; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    screen[std::size_t(i)] = std::uint8_t(i % 7 == 0 ? 0x1B : (seed >> 16) & 0xFF);
-  }
-  return screen;
-}
-
-std::vector<std::uint32_t> decoded(const ScreenMemory& screen, int palette) {
-  std::vector<std::uint32_t> rgb(SCREEN_W * SCREEN_H);
-  decode_screen(screen, palette, rgb.data());
-  return rgb;
-}
 
 // What the whole window must show: the reference picture inside its letterbox.
 std::vector<std::uint32_t> expected_window(const ScreenMemory& screen, int palette, int w, int h,
@@ -453,47 +361,6 @@ std::vector<std::uint32_t> expected_window(const ScreenMemory& screen, int palet
 }
 
 }  // namespace
-
-TEST(Scaler, EqualsTheAreaAverageAtWholeAndFractionalFactors) {
-  const std::vector<std::uint32_t> rgb = decoded(busy_screen(7), 1);
-  struct Size {
-    int w, h;
-  } sizes[] = {{320, 200}, {960, 600},  {640, 480}, {960, 720},
-               {933, 700}, {1280, 960}, {401, 251}, {321, 599}};
-  for (Size s : sizes) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    Scaler scaler;
-    scaler.resize(s.w, s.h);
-    std::vector<std::uint32_t> out(std::size_t(s.w) * std::size_t(s.h), 0xDEADBEEF);
-    scaler.scale(rgb.data(), 0, s.w, 0, s.h, out.data(), s.w);
-    EXPECT_EQ(out, reference_scale(rgb, s.w, s.h));
-  }
-}
-
-TEST(Scaler, ThePartShowingChangedPixelsCoversEverythingTheyTouch) {
-  // Change one picture block; outside the output span the scaler names, nothing may differ.
-  const std::vector<std::uint32_t> before = decoded(busy_screen(1), 0);
-  for (auto [w, h] : {std::pair{960, 720}, std::pair{933, 700}, std::pair{1280, 800}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Scaler scaler;
-    scaler.resize(w, h);
-    std::vector<std::uint32_t> after = before;
-    const int x0 = 101, x1 = 117, y0 = 63, y1 = 70;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) after[std::size_t(y) * SCREEN_W + std::size_t(x)] ^= 0xFFFFFF;
-    std::vector<std::uint32_t> a = reference_scale(before, w, h), b = reference_scale(after, w, h);
-    int c0, c1, r0, r1;
-    scaler.out_cols(x0, x1, c0, c1);
-    scaler.out_rows(y0, y1, r0, r1);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-        if (a[i] != b[i]) {
-          ASSERT_TRUE(x >= c0 && x < c1 && y >= r0 && y < r1) << x << "," << y;
-        }
-      }
-  }
-}
 
 namespace {
 
@@ -650,7 +517,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
   x.use();
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.scale = 2;
   TestWindow w(o);
   // The X server answers in its own time: the window's size is looked at until it settles.
@@ -668,7 +535,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
     return false;
   };
   ASSERT_TRUE(settles_at({640, 480}));
-  const WindowPlace before = w.place();
+  const WindowGeometry before = w.place();
   struct Step {
     SDL_Event key;
     bool full;
@@ -684,7 +551,7 @@ TEST(BareXServer, F11AndAltEnterFillTheDisplayAndComeBack) {
     EXPECT_TRUE(settles_at(s.size));
     EXPECT_EQ(w.is_fullscreen(), s.full);
     // What a game started now would open: the window as it was before fullscreen.
-    WindowPlace p = w.place();
+    WindowGeometry p = w.place();
     EXPECT_EQ(p.w, 640);
     EXPECT_EQ(p.h, 480);
     EXPECT_EQ(p.fullscreen, s.full);
@@ -719,7 +586,7 @@ TEST(BareXServer, AKeyTypedIntoTheWindowReachesABlockingRead) {
   BareXServer x;
   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
   x.use();
-  Options o = fast_options();
+  WindowConfig o = fast_config();
   o.speed = 1;
   TestWindow w(o);
   ASSERT_EQ(run_command("DISPLAY=" + x.display +

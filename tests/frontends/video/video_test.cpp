@@ -17,8 +17,10 @@ extern "C" {
 
 #include "core/pc/key_script.h"
 #include "frontends/video/scaled_picture.h"
+#include "frontends/video/video_export.h"
 #include "frontends/video/video_module.h"
 #include "run/wav_writer.h"
+#include "support/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -227,6 +229,59 @@ TEST(Video, ALaterStartLeavesOutTheFramesAndSoundBeforeIt) {
   EXPECT_NEAR(v.sound->seconds, end - 1.5, 0.03);
 }
 
+// A start past the run's end would make a video without frames: refused for every kind, and
+// the file that was there stays as it was.
+TEST(Video, AStartPastTheEndIsRefusedAndTheOldFileKept) {
+  for (const char* ext : {".mp4", ".webm", ".webp"}) {
+    const std::string video = temp_path(std::string("past") + ext);
+    write_text_file(video, "an older video\n");
+    std::string err;
+    EXPECT_EQ(run_program_file(GAME,
+                               "--headless --seed 1 --stop-after 1 --video-from 5 "
+                               "--video-size 320x240 --video " +
+                                   video,
+                               &err),
+              1)
+        << ext;
+    EXPECT_NE(err.find("cannot write " + video + ": the run ended at "), std::string::npos) << err;
+    EXPECT_NE(
+        err.find("before the video's start at 5.000000000 s (--video-from): no frame to write"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(read_text_file(video), "an older video\n") << ext;
+  }
+}
+
+// Frame times and counts stay exact up to the latest time a key script or --video-from may
+// name, where k * 10^9 would pass 64 bits.
+TEST(Video, FrameTimesHoldAtTheLimitOfTime) {
+  const std::uint64_t last_ns = MAX_KEY_SECONDS * 1'000'000'000ULL;
+  struct Case {
+    std::uint64_t ns, frame;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {1, 1},
+      {16'666'666, 1},
+      {16'666'667, 2},
+      {16'666'668, 2},
+      {1'000'000'000, 60},
+      {last_ns, MAX_KEY_SECONDS * 60},
+      {last_ns - 1, MAX_KEY_SECONDS * 60},
+  };
+  __extension__ using Wide = unsigned __int128;
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_frame_from(c.ns), c.frame) << c.ns;
+    // The frame's exact time, frame / 60 s, is at or after the start; the one before it not.
+    EXPECT_GE(Wide(c.frame) * 1'000'000'000, Wide(c.ns) * VIDEO_FPS) << c.ns;
+    if (c.frame > 0) {
+      EXPECT_LT(Wide(c.frame - 1) * 1'000'000'000, Wide(c.ns) * VIDEO_FPS) << c.ns;
+    }
+  }
+  EXPECT_EQ(frame_time_ns(MAX_KEY_SECONDS * 60), last_ns);
+  EXPECT_EQ(frame_time_ns(MAX_KEY_SECONDS * 60 + 1), last_ns + 16'666'667);
+}
+
 TEST(Video, TheWindowFilmsWhatItShows) {
   std::string video = temp_path("window.mp4"), keys = temp_path("window.keys");
   ASSERT_EQ(run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + GAME +
@@ -248,6 +303,26 @@ TEST(Video, OutputsThatCannotBeWrittenAreNamedWithTheReasonBeforeTheRun) {
     EXPECT_NE(err.find("cannot write " + path + ": No such file or directory"), std::string::npos)
         << err;
   }
+}
+
+// The run hands the encoder a temporary file beside the target: the finished video replaces
+// an old one there, and nothing else is left in the folder.
+TEST(Video, TheFinishedVideoReplacesTheTargetAndLeavesNothingBeside) {
+  const std::filesystem::path dir = temp_path("beside");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string video = (dir / "run.mp4").string();
+  write_text_file(video, "old");
+  ASSERT_EQ(run_program_file(GAME,
+                             "--headless --seed 1 --stop-after 0.5 --video-size 320x240 "
+                             "--video " +
+                                 video),
+            0);
+  EXPECT_TRUE(probe(video).picture);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"run.mp4"});
 }
 
 // The encoder is a module beside the program: without it, or with a broken one, --video fails

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/art/frog_art.h"
 #include "core/game/eggs_frog/egg_pictures.h"
-#include "core/game/eggs_frog/frog_art.h"
 #include "core/game/game.h"
 #include "core/pc/display.h"
 #include "support/test_support.h"

@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The high-score table kept in a file between runs, for players who want their scores back.
+// The high-score table as text: the form of the file and the page's storage that keep it between
+// runs, and the comment lines of a recording that starts from it.
 #include <cstdio>
 #include <utility>
 
 #include "core/game/game.h"
-#include "run/files.h"
+#include "core/pc/text.h"
 
 namespace {
 
 constexpr std::string_view VERSION_LINE = "coilrunner-high-scores 1";
 constexpr std::string_view FAMILY = "coilrunner-high-scores ";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 constexpr std::string_view COMMENT = "high-score ";
 
@@ -187,90 +181,10 @@ bool parse_high_scores(std::string_view text, HighScores& table, std::string& er
   return true;
 }
 
-ScoreFile::ScoreFile(std::string path, std::string program)
-    : path_(std::move(path)), program_(std::move(program)) {}
-
-bool ScoreFile::read() {
-  std::string text, error;
-  switch (read_small_file(path_, text, error, 64 * 1024)) {
-    case ReadResult::missing: return true;
-    case ReadResult::failed: break;
-    case ReadResult::ok:
-      if (parse_high_scores(text, table_, error)) {
-        have_table_ = true;
-        return true;
-      }
-      error = path_ + ": " + error;
-      break;
-  }
-  usable_ = false;
-  std::fprintf(stderr,
-               "%s: cannot use the high scores in %s; playing with a fresh table, the file is "
-               "left as it is\n",
-               program_.c_str(), error.c_str());
-  return false;
-}
-
-void ScoreFile::start_from(const HighScores& table) {
-  table_ = table;
-  have_table_ = true;
-  path_.clear();
-}
-
-void ScoreFile::resume_from(const HighScores* table, std::function<bool()> replaying) {
-  if (table) {
-    table_ = *table;
-    have_table_ = true;
-    expected_ = format_high_scores(table_);
-  }
-  replaying_ = std::move(replaying);
-  guarded_ = true;
-}
-
-bool ScoreFile::holds_expected() const {
-  std::string text, error;
-  HighScores now;
-  switch (read_small_file(path_, text, error, 64 * 1024)) {
-    case ReadResult::missing: return !expected_;
-    case ReadResult::failed: return false;
-    case ReadResult::ok:
-      return expected_ && parse_high_scores(text, now, error) &&
-             format_high_scores(now) == *expected_;
-  }
-  return false;
-}
-
-void ScoreFile::restore(HighScores& table) const {
-  if (have_table_) table = table_;
-}
-
-bool ScoreFile::write(const HighScores& table) {
-  if (!usable_ || path_.empty()) return false;
-  if (guarded_ && replaying_ && replaying_()) {  // written already when it was played
-    expected_ = format_high_scores(table);
-    return true;
-  }
-  if (guarded_ && !holds_expected()) {
-    std::fprintf(stderr,
-                 "%s: the high scores of this game are not saved: %s has changed since the "
-                 "moment it goes on from\n",
-                 program_.c_str(), path_.c_str());
-    usable_ = false;
-    return false;
-  }
-  if (guarded_) expected_ = format_high_scores(table);
-  std::string error;
-  if (write_file_atomically(path_, format_high_scores(table), error)) return true;
-  if (!write_failed_)
-    std::fprintf(stderr, "%s: cannot save the high scores: %s\n", program_.c_str(), error.c_str());
-  write_failed_ = true;
-  return false;
-}
-
 void restore_high_scores(Game& g) {
-  if (g.score_file) g.score_file->restore(g.scores);
+  if (g.score_keeper) g.score_keeper->restore(g.scores);
 }
 
 void keep_high_scores(Game& g) {
-  if (g.score_file) g.score_file->write(g.scores);
+  if (g.score_keeper) g.score_keeper->keep(g.scores);
 }

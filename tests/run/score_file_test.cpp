@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game/game.h"
+#include "run/score_file.h"
 #include "support/test_support.h"
 
 namespace {

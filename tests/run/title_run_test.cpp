@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/font.h"
 #include "core/title/title.h"
+#include "run/font_file.h"
 #include "run/run.h"
 #include "support/test_support.h"
 

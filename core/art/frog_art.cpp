@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/game/eggs_frog/frog_art.h"
+#include "core/art/frog_art.h"
 
 namespace {
 
