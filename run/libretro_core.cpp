@@ -58,6 +58,10 @@ struct Start {
   std::vector<std::string> comments;
   std::optional<SaveState> save;  // content that is a save: checked where its replay ends
   std::string save_path;
+  bool title = false;  // the title runs first, and starts the game
+  // The screen the title left, which the game finds at its start.
+  std::optional<std::array<std::uint8_t, SCREEN_BYTES>> handed_screen;
+  int handed_palette = 0;
 };
 
 // One run of the game on its machine. The machine goes first, unwinding the program, which
@@ -80,6 +84,7 @@ struct Core {
   std::optional<Font> font;
   std::string save_dir;
   bool speed_keys = true;
+  bool title_first = false;
   std::optional<Start> content;  // what retro_load_game gave, for retro_reset
   std::unique_ptr<Session> session;
   std::array<std::uint32_t, SCREEN_W * SCREEN_H> picture{};
@@ -96,12 +101,16 @@ std::unique_ptr<Session> make_session(const Start& start) {
   s->start = start;
   s->script_comments = start.comments;
   s->options.scores = core->save_dir.empty() ? "none" : core->save_dir + "/" + SCORES_NAME;
+  // The game the title starts is the next session's, whatever its name.
+  s->options.game = "game";
   s->trace.set_digest(&s->digest);
   s->machine = std::make_unique<SteppedMachine>(start.keys, false);
   SteppedMachine& m = *s->machine;
   m.set_font(*core->font);
   m.set_tick_base(start.seed);
-  s->ctx.emplace(RunContext{m, s->options, &s->trace, "coilrunner", &s->script_comments});
+  if (start.handed_screen) m.load_screen(*start.handed_screen, start.handed_palette);
+  s->ctx.emplace(RunContext{m, s->options, start.title ? nullptr : &s->trace, "coilrunner",
+                            &s->script_comments});
   s->ctx->start_comments = &s->start_comments;
   // A recording played on: the player takes over where it ends, as with --continue.
   if (start.play_on_ns > 0) {
@@ -113,7 +122,7 @@ std::unique_ptr<Session> make_session(const Start& start) {
     s->check->watch(m);
   }
   Session* raw = s.get();
-  m.start([raw](Machine&) { game_body(*raw->ctx); });
+  m.start([raw](Machine&) { (raw->start.title ? title_body : game_body)(*raw->ctx); });
   return s;
 }
 
@@ -190,9 +199,22 @@ std::optional<Start> read_content(const std::string& path) {
 }
 
 void read_options() {
-  retro_variable var{"coilrunner_speed_keys", nullptr};
-  if (environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &var) && var.value)
-    core->speed_keys = std::strcmp(var.value, "disabled") != 0;
+  retro_variable speed{"coilrunner_speed_keys", nullptr};
+  if (environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &speed) && speed.value)
+    core->speed_keys = std::strcmp(speed.value, "disabled") != 0;
+  retro_variable start{"coilrunner_start", nullptr};
+  if (environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &start) && start.value)
+    core->title_first = std::strcmp(start.value, "title") == 0;
+}
+
+// The title started the game: a fresh game, with the screen the title left.
+void start_the_game() {
+  const SteppedMachine& title = *core->session->machine;
+  Start game;
+  game.seed = real_clock_ticks();
+  game.handed_screen = title.screen();
+  game.handed_palette = title.palette();
+  core->session = make_session(game);
 }
 
 // This frame's keys: the pad's new presses, then what was typed.
@@ -261,6 +283,7 @@ bool begin(std::optional<Start> content) {
     content.emplace();
     content->seed = real_clock_ticks();
   }
+  content->title = core->title_first;
   core->content = std::move(content);
   core->session = make_session(*core->content);
   return true;
@@ -273,6 +296,8 @@ bool begin(std::optional<Start> content) {
 namespace {
 constexpr std::size_t STATE_ROOM = 4096;
 std::string state_text() { return save_state_text(state_of(*core->session)); }
+// Saves are the game's: the title has no trace to check one against.
+bool can_save() { return core && core->session && !core->session->start.title; }
 }  // namespace
 
 RETRO_API void retro_set_environment(retro_environment_t cb) {
@@ -280,6 +305,7 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
   bool yes = true;
   cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &yes);
   static const retro_variable VARIABLES[] = {
+      {"coilrunner_start", "Start at; game|title"},
       {"coilrunner_speed_keys", "Speed keys (- and +); enabled|disabled"},
       {nullptr, nullptr},
   };
@@ -359,6 +385,7 @@ RETRO_API void retro_unload_game() {
 
 RETRO_API void retro_reset() {
   core->session.reset();
+  core->content->title = core->title_first;
   core->session = make_session(*core->content);
   core->ended_told = false;
 }
@@ -366,9 +393,18 @@ RETRO_API void retro_reset() {
 RETRO_API void retro_run() {
   bool updated = false;
   if (environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) read_options();
-  Session& s = *core->session;
   try {
-    if (!s.machine->step(frame_keys())) tell_the_end();
+    const std::vector<int> keys = frame_keys();
+    if (!core->session->machine->step(keys)) {
+      const auto& end = core->session->machine->ended();
+      // The frame goes on in the game the title started.
+      if (core->session->start.title && end && end->next) {
+        start_the_game();
+        core->session->machine->step();
+      } else {
+        tell_the_end();
+      }
+    }
   } catch (const std::exception& e) {
     log(RETRO_LOG_ERROR, e.what());
     tell_the_end();
@@ -379,12 +415,12 @@ RETRO_API void retro_run() {
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
 RETRO_API size_t retro_serialize_size() {
-  if (!core || !core->session) return 0;
+  if (!can_save()) return 0;
   return state_text().size() + STATE_ROOM;
 }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-  if (!core || !core->session) return false;
+  if (!can_save()) return false;
   const std::string text = state_text();
   if (text.size() > size) return false;
   std::memcpy(data, text.data(), text.size());

@@ -27,7 +27,7 @@ namespace {
 
 const std::string CORE = COIL_LIBRETRO_CORE;
 const std::string PLAYER = COIL_LIBRETRO_PLAYER;
-const std::string PLAYED = std::string(COIL_TEST_DATA) + "/golden/played.keys";
+const std::string PLAYED = COIL_TEST_DATA "/golden/played.keys";
 
 KeyScript played_script() {
   std::string error;
@@ -129,6 +129,52 @@ void play_frame(RetroHost& host, std::uint64_t k) {
   if (k > 300 && k < 2400 && k % 131 == 0)
     host.pad = std::uint16_t(1u << (RETRO_DEVICE_ID_JOYPAD_UP + k / 131 % 4));
   host.run();
+}
+
+// What `title --headless --keys FILE --stop-after T --screenshot` shows.
+std::vector<std::uint32_t> headless_title(const KeyScript& script, std::uint64_t stop_ns) {
+  std::string error;
+  const auto font = load_font(find_console_font(), error);
+  if (!font) throw std::runtime_error(error);
+  HeadlessMachine m(script.keys, stop_ns, false);
+  m.set_font(*font);
+  m.set_tick_base(*script.seed);
+  Options o;
+  o.headless = true;
+  o.stop_after_ns = stop_ns;
+  o.game = "game";
+  RunContext ctx{m, o, nullptr, "title", &script.comments};
+  try {
+    title_body(ctx);
+  } catch (const RunEnded&) {
+  } catch (const StartProgram&) {
+  }
+  std::vector<std::uint32_t> picture(SCREEN_W * SCREEN_H);
+  decode_screen(m.screen(), m.palette(), picture.data());
+  return picture;
+}
+
+// Started at the title, the core plays the golden title run, then the game the title starts;
+// saves are the game's.
+TEST(RetroCore, StartsAtTheTitleThenTheGame) {
+  std::string error;
+  const std::string keys = COIL_TEST_DATA "/golden/title.keys";
+  auto text = read_key_script(keys, error);
+  const auto script = text ? parse_key_script(*text, error) : std::nullopt;
+  ASSERT_TRUE(script) << error;
+  RetroHost host(CORE, fresh_dir("libretro-title"));
+  host.variables["coilrunner_start"] = "title";
+  ASSERT_TRUE(host.load(keys));
+  for (std::uint64_t k : {30, 1500, 2700}) {
+    host.run(k - host.frames);
+    EXPECT_TRUE(host.picture == headless_title(*script, frame_time_ns(k))) << "frame " << k;
+  }
+  EXPECT_TRUE(host.serialize().empty());
+  // The key at 45 s starts the game.
+  host.run(2800 - host.frames);
+  EXPECT_FALSE(host.shutdown_asked);
+  EXPECT_FALSE(host.serialize().empty());
+  EXPECT_EQ(host.sound.size(), 2800u * Speaker::RATE / 60);
 }
 
 // The state at several moments: loaded in this process and in another, the run goes on with

@@ -62,6 +62,12 @@ bool environment(unsigned cmd, void* data) {
       keyboard = static_cast<retro_keyboard_callback*>(data)->callback;
       return true;
     case RETRO_ENVIRONMENT_SHUTDOWN: host->shutdown_asked = true; return true;
+    case RETRO_ENVIRONMENT_GET_VARIABLE: {
+      auto* var = static_cast<retro_variable*>(data);
+      auto it = host->variables.find(var->key);
+      var->value = it == host->variables.end() ? nullptr : it->second.c_str();
+      return var->value != nullptr;
+    }
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
       return *static_cast<retro_pixel_format*>(data) == RETRO_PIXEL_FORMAT_XRGB8888;
     case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:

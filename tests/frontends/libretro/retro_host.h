@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ class RetroHost {
   double fps = 0, sample_rate = 0, aspect = 0;
   unsigned width = 0, height = 0;
   std::string save_dir;
-  std::vector<std::string> log;  // the core's log lines
+  std::map<std::string, std::string> variables;  // the core's options set
+  std::vector<std::string> log;                  // the core's log lines
 
  private:
   struct Api;
