@@ -282,6 +282,56 @@ TEST(RetroCore, RefusesAStateItCannotTrust) {
   EXPECT_TRUE(offered.sound == never.sound);
 }
 
+// A save given as content replays to its end, where its digest is checked: a save that does
+// not replay to its game ends the run; a speed key from the pad reaches the game only while
+// the option lets it.
+TEST(RetroCore, LoadsASaveAsContentAndKeepsToItsOptions) {
+  const std::string dir = fresh_dir("libretro-content");
+  ASSERT_EQ(run_program_file(COIL_GAME_EXE, "--headless --scores none --keys " + PLAYED +
+                                                " --stop-after 20 --save " + dir + "/at20.save"),
+            0);
+  // Up to its end the save is the played game; past it, the player's.
+  std::vector<std::uint32_t> played_at_19s;
+  {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(PLAYED));
+    host.run(1140);
+    played_at_19s = host.picture;
+  }
+  {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(dir + "/at20.save"));
+    host.run(1140);
+    EXPECT_TRUE(host.picture == played_at_19s);
+    host.run(360);
+    EXPECT_FALSE(host.shutdown_asked);
+  }
+  std::string wrong = read_text_file(dir + "/at20.save");
+  wrong.replace(wrong.find("# trace-sha256 ") + 15, 4, "0000");
+  write_text_file(dir + "/wrong.save", wrong);
+  {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(dir + "/wrong.save"));
+    host.run(1500);
+    EXPECT_TRUE(host.shutdown_asked);
+  }
+  {
+    RetroHost host(CORE, dir);
+    EXPECT_FALSE(host.load(dir + "/missing.keys"));
+  }
+  for (const char* speed_keys : {"enabled", "disabled"}) {
+    RetroHost host(CORE, dir);
+    host.variables["coilrunner_speed_keys"] = speed_keys;
+    ASSERT_TRUE(host.load());
+    host.run(10);
+    host.pad = 1u << RETRO_DEVICE_ID_JOYPAD_L;
+    host.run(10);
+    const std::vector<std::uint8_t> state = host.serialize();
+    const bool slower = std::string(state.begin(), state.end()).find(" -\n") != std::string::npos;
+    EXPECT_EQ(slower, std::string(speed_keys) == "enabled") << speed_keys;
+  }
+}
+
 // retro_reset starts the run again from its content: the same frames again.
 TEST(RetroCore, ResetStartsTheContentAgain) {
   RetroHost host(CORE, fresh_dir("libretro-reset"));
