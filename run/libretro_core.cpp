@@ -112,6 +112,12 @@ std::unique_ptr<Session> make_session(const Start& start) {
   s->ctx.emplace(RunContext{m, s->options, start.title ? nullptr : &s->trace, "coilrunner",
                             &s->script_comments});
   s->ctx->start_comments = &s->start_comments;
+  // A high score that could not be kept: the player is told on the front end's screen.
+  s->ctx->note = [](const std::string& message) {
+    log(RETRO_LOG_WARN, message);
+    const retro_message shown{message.c_str(), 3 * FRAMES_PER_SECOND};
+    environ_cb(RETRO_ENVIRONMENT_SET_MESSAGE, const_cast<retro_message*>(&shown));
+  };
   // A recording played on: the player takes over where it ends, as with --continue.
   if (start.play_on_ns > 0) {
     s->ctx->resumed = true;
@@ -257,8 +263,8 @@ void show_and_play() {
   if (!sound.empty()) audio_batch_cb(core->stereo.data(), sound.size());
 }
 
-// The game ended (its quit key, a save that did not replay to its digest): the front end
-// closes the core.
+// The program's run ended (a save given as content did not replay to its digest, or the
+// program threw): the front end closes the core.
 void tell_the_end() {
   if (core->ended_told) return;
   core->ended_told = true;
@@ -267,6 +273,13 @@ void tell_the_end() {
       "the game ended with status " + std::to_string(end ? end->status : 0));
   environ_cb(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
+
+// The state's text is the save state's; the front end's buffer may be larger than it, and the
+// rest is newlines, which the key script passes over.
+constexpr std::size_t STATE_ROOM = 4096;
+std::string state_text() { return save_state_text(state_of(*core->session)); }
+// Saves are the game's: the title has no trace to check one against.
+bool can_save() { return core && core->session && !core->session->start.title; }
 
 bool begin(std::optional<Start> content) {
   std::string path = find_console_font(), error;
@@ -289,15 +302,6 @@ bool begin(std::optional<Start> content) {
   return true;
 }
 
-}  // namespace
-
-// The state's text is the save state's; the front end's buffer may be larger than it, and the
-// rest is newlines, which the key script passes over.
-namespace {
-constexpr std::size_t STATE_ROOM = 4096;
-std::string state_text() { return save_state_text(state_of(*core->session)); }
-// Saves are the game's: the title has no trace to check one against.
-bool can_save() { return core && core->session && !core->session->start.title; }
 }  // namespace
 
 RETRO_API void retro_set_environment(retro_environment_t cb) {
