@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game/scores/scores.h"
 #include "core/pc/display.h"
 #include "core/pc/frames.h"
 #include "frontends/headless/headless_machine.h"
@@ -330,6 +331,28 @@ TEST(RetroCore, LoadsASaveAsContentAndKeepsToItsOptions) {
     const bool slower = std::string(state.begin(), state.end()).find(" -\n") != std::string::npos;
     EXPECT_EQ(slower, std::string(speed_keys) == "enabled") << speed_keys;
   }
+}
+
+// The played game, left to the player where its recording ends, is over a while later: its
+// entry, with the initials typed on the keyboard, is kept in the front end's save folder in the
+// native file's format.
+TEST(RetroCore, KeepsTheHighScoresInTheSaveFolder) {
+  const std::string dir = fresh_dir("libretro-scores");
+  const std::string table = dir + "/coilrunner-high-scores";
+  RetroHost host(CORE, dir);
+  ASSERT_TRUE(host.load(PLAYED));
+  host.run(first_frame_from(*played_script().end_ns));
+  EXPECT_FALSE(std::filesystem::exists(table));  // nothing is kept while the recording replays
+  for (int i = 0; i < 60 * 600 && !std::filesystem::exists(table); ++i) {
+    if (i % 20 == 0) host.type(RETROK_UNKNOWN, U'\u00e9');
+    host.run();
+  }
+  ASSERT_TRUE(std::filesystem::exists(table));
+  HighScores scores;
+  std::string error;
+  ASSERT_TRUE(parse_high_scores(read_text_file(table), scores, error)) << error;
+  EXPECT_NE(read_text_file(table).find("\"\\x82\\x82\\x82\""), std::string::npos)
+      << read_text_file(table);
 }
 
 // retro_reset starts the run again from its content: the same frames again.
