@@ -279,7 +279,12 @@ void tell_the_end() {
 constexpr std::size_t STATE_ROOM = 4096;
 std::string state_text() { return save_state_text(state_of(*core->session)); }
 // Saves are the game's: the title has no trace to check one against.
-bool can_save() { return core && core->session && !core->session->start.title; }
+// Not at the title, and not before the first frame: until then the game has not read the
+// high-score table it starts from, and a state could not say which one it was.
+bool can_save() {
+  return core && core->session && !core->session->start.title &&
+         core->session->machine->frames() > 0;
+}
 
 bool begin(std::optional<Start> content) {
   std::string path = find_console_font(), error;

@@ -193,8 +193,10 @@ TEST(RetroCore, StatesGoOnByteForByte) {
   {
     RetroHost host(CORE, dir);
     ASSERT_TRUE(host.load());
+    // Before the first frame the game has not read its table yet: no state to take.
+    EXPECT_TRUE(host.serialize().empty());
     for (std::uint64_t k = 1; k <= end; ++k) {
-      if (k == 1 || k == 701 || k == 2501) {
+      if (k == 2 || k == 701 || k == 2501) {
         moments.push_back({k - 1, host.serialize(), host.sound.size()});
         ASSERT_FALSE(moments.back().state.empty());
       }
