@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "server/service.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "core/pc/key_script.h"
+#include "core/pc/sha256.h"
+#include "server/text.h"
+
+namespace {
+
+std::int64_t system_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string run_json(const StoredRun& r) {
+  return "{\"id\":" + std::to_string(r.id) + ",\"score\":" + std::to_string(r.score) +
+         ",\"level\":" + std::to_string(r.level) + ",\"initials\":" + json_string(r.initials) +
+         ",\"rank\":" + std::to_string(r.rank) + ",\"version\":" + json_string(r.version) +
+         ",\"length_seconds\":" + format_seconds(std::uint64_t(r.length_ns)) +
+         ",\"trace_sha256\":" + json_string(r.trace_sha256) +
+         ",\"received_at\":" + json_string(utc_time(r.received_at)) + "}";
+}
+
+void answer(httplib::Response& res, int status, const std::string& json) {
+  res.status = status;
+  res.set_content(json + "\n", "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& why) {
+  answer(res, status, "{\"error\":" + json_string(why) + "}");
+}
+
+}  // namespace
+
+struct ScoreService::Impl {
+  Impl(ScoreDb& d, Font f, ServiceConfig c) : db(d), font(std::move(f)), config(std::move(c)) {
+    if (!config.log) config.log = [](const std::string& line) { std::cerr << line << std::endl; };
+    if (!config.now) config.now = system_now;
+    worker_name = "pid" + std::to_string(::getpid());
+  }
+
+  ScoreDb& db;
+  Font font;
+  ServiceConfig config;
+  httplib::Server http;
+  std::string worker_name;
+  std::vector<std::thread> workers;
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::condition_variable queued, verified;
+  std::mutex log_mutex;
+
+  void log(const std::string& line) {
+    std::lock_guard lock(log_mutex);
+    config.log(line);
+  }
+
+  // --- The workers ---
+
+  void work(int n) {
+    const std::string me = worker_name + "-" + std::to_string(n);
+    while (!stopping) {
+      std::optional<QueuedRecording> q;
+      try {
+        q = db.take(me, config.now(), config.lease_s);
+        if (!q) db.prune(config.now() - 3600);
+      } catch (const SqlError& e) {
+        log(std::string("worker: ") + e.what());
+      }
+      if (!q) {
+        std::unique_lock lock(mutex);
+        queued.wait_for(lock, std::chrono::milliseconds(500));
+        continue;
+      }
+      std::string why;
+      auto game = verify_recording(q->recording, font, config.limits, why);
+      try {
+        if (game)
+          db.finish(*q, *game, verified_version());
+        else
+          db.refuse(q->id, why);
+      } catch (const SqlError& e) {
+        // The lease runs out and another worker takes it again.
+        log(std::string("worker: ") + e.what());
+      }
+      verified.notify_all();
+    }
+  }
+
+  // --- POST /api/v1/runs ---
+
+  void submit(const httplib::Request& req, httplib::Response& res,
+              const httplib::ContentReader& reader) {
+    std::string body;
+    bool too_large = false, too_slow = false;
+    const auto deadline = std::chrono::steady_clock::now() + config.request_time;
+    reader([&](const char* data, std::size_t size) {
+      if (body.size() + size > config.max_body) return !(too_large = true);
+      if (std::chrono::steady_clock::now() > deadline) return !(too_slow = true);
+      body.append(data, size);
+      return true;
+    });
+    (void)req;
+    if (too_large)
+      return refuse(res, 413, "the recording is larger than " + std::to_string(config.max_body) +
+                                  " bytes");
+    if (too_slow) return refuse(res, 408, "the recording came too slowly");
+    if (body.empty()) return refuse(res, 400, "no recording in the request's body");
+    Sha256 sha;
+    sha.add(body);
+    const std::string key = sha.hex();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (auto known = db.run_by_recording(key)) return answer(res, 200, run_json(*known));
+      const std::int64_t queue_id = db.enqueue(body, key, config.now());
+      queued.notify_all();
+      const auto until = std::chrono::steady_clock::now() + config.verify_wait;
+      std::optional<QueueOutcome> o;
+      for (;;) {
+        o = db.outcome(queue_id);
+        if (!o || o->done || std::chrono::steady_clock::now() >= until) break;
+        std::unique_lock lock(mutex);
+        verified.wait_for(lock, std::chrono::milliseconds(50));
+      }
+      if (!o) continue;  // another request for the same bytes took the outcome: look again
+      if (!o->done)
+        return answer(res, 202,
+                      "{\"status\":\"queued\",\"queue_id\":" + std::to_string(queue_id) + "}");
+      db.forget(queue_id);
+      if (!o->refusal.empty()) return refuse(res, 422, o->refusal);
+      auto run = db.run(o->run_id);
+      if (!run) break;
+      return answer(res, o->created ? 201 : 200, run_json(*run));
+    }
+    refuse(res, 503, "the run could not be stored; try again");
+  }
+
+  // --- The tables ---
+
+  // Period and version from the query; false (answered) when they are not ours.
+  bool table_query(const httplib::Request& req, httplib::Response& res, std::string& version,
+                   std::int64_t& since, std::string& period) {
+    period = req.has_param("period") ? req.get_param_value("period") : "all";
+    version = req.has_param("version") ? req.get_param_value("version") : verified_version();
+    const std::int64_t now = config.now();
+    if (period == "all")
+      since = 0;
+    else if (period == "month")
+      since = month_start(now);
+    else if (period == "week")
+      since = week_start(now);
+    else {
+      refuse(res, 400, "period is all, month or week");
+      return false;
+    }
+    if (version.size() > 64) {
+      refuse(res, 400, "no such version");
+      return false;
+    }
+    return true;
+  }
+
+  void scores(const httplib::Request& req, httplib::Response& res) {
+    std::string version, period;
+    std::int64_t since = 0;
+    if (!table_query(req, res, version, since, period)) return;
+    std::string json = "{\"period\":" + json_string(period) +
+                       ",\"version\":" + json_string(version) + ",\"scores\":[";
+    bool first = true;
+    for (const StoredRun& r : db.table(version, since, 100)) {
+      json += (first ? "" : ",") + run_json(r);
+      first = false;
+    }
+    answer(res, 200, json + "]}");
+  }
+
+  void page(const httplib::Request& req, httplib::Response& res) {
+    std::string version, period;
+    std::int64_t since = 0;
+    if (!table_query(req, res, version, since, period)) return;
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Coilrunner high scores</title></head><body>\n<h1>Coilrunner high scores</h1>\n"
+        "<p>Version " +
+        html_escape(version) +
+        "; every entry is a game this server played again from its recording.</p>\n<p>"
+        "<a href=\"/?period=all\">All time</a> | <a href=\"/?period=month\">This month</a> | "
+        "<a href=\"/?period=week\">This week</a></p>\n<table>\n<tr><th>Rank</th><th>Initials"
+        "</th><th>Score</th><th>Level</th><th>Received</th><th>Keys</th></tr>\n";
+    for (const StoredRun& r : db.table(version, since, 100)) {
+      const std::string id = std::to_string(r.id);
+      html += "<tr><td>" + std::to_string(r.rank) + "</td><td>" + html_escape(r.initials) +
+              "</td><td>" + std::to_string(r.score) + "</td><td>" + std::to_string(r.level) +
+              "</td><td>" + html_escape(utc_time(r.received_at)) + "</td><td><a href=\"/api/v1/runs/" +
+              id + "/keys\">recording</a></td></tr>\n";
+    }
+    html += "</table>\n</body></html>\n";
+    res.set_content(html, "text/html; charset=utf-8");
+  }
+
+  static std::optional<std::int64_t> id_of(const httplib::Request& req) {
+    const std::string s = req.matches[1];
+    if (s.size() > 18) return std::nullopt;
+    return std::stoll(s);
+  }
+
+  void install() {
+    http.set_payload_max_length(config.max_body);
+    http.set_read_timeout(config.request_time.count(), 0);
+    http.set_write_timeout(config.request_time.count(), 0);
+    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_max_count(100);
+    const int pool = config.connections;
+    http.new_task_queue = [pool] { return new httplib::ThreadPool(std::size_t(pool)); };
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      log(req.remote_addr + " " + req.method + " " + html_escape(req.path) + " " +
+          std::to_string(res.status) + " " + std::to_string(res.body.size()));
+    });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (!res.body.empty()) return;
+      const char* why = res.status == 404   ? "no such page"
+                        : res.status == 413 ? "the request is too large"
+                        : res.status == 405 ? "that method is not served here"
+                                            : "the request was refused";
+      refuse(res, res.status, why);
+    });
+    http.Post("/api/v1/runs",
+              [this](const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) { submit(req, res, reader); });
+    http.Get("/api/v1/scores",
+             [this](const httplib::Request& req, httplib::Response& res) { scores(req, res); });
+    http.Get(R"(/api/v1/runs/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto id = id_of(req);
+      auto run = id ? db.run(*id) : std::nullopt;
+      if (!run) return refuse(res, 404, "no such run");
+      answer(res, 200, run_json(*run));
+    });
+    http.Get(R"(/api/v1/runs/(\d+)/keys)",
+             [this](const httplib::Request& req, httplib::Response& res) {
+               auto id = id_of(req);
+               auto keys = id ? db.recording(*id) : std::nullopt;
+               if (!keys) return refuse(res, 404, "no such run");
+               res.set_content(*keys, "text/plain; charset=utf-8");
+             });
+    http.Get("/", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
+    http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("ok\n", "text/plain");
+    });
+    http.Get("/readyz", [this](const httplib::Request&, httplib::Response& res) {
+      const bool ready = db.ready();
+      res.status = ready ? 200 : 503;
+      res.set_content(ready ? "ready\n" : "the database is not ready\n", "text/plain");
+    });
+    http.set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+          std::string what = "unknown";
+          try {
+            std::rethrow_exception(ep);
+          } catch (const std::exception& e) {
+            what = e.what();
+          } catch (...) {
+          }
+          log("error: " + what);
+          refuse(res, 503, "the server could not answer; try again");
+        });
+  }
+};
+
+ScoreService::ScoreService(ScoreDb& db, Font font, ServiceConfig config)
+    : impl_(std::make_unique<Impl>(db, std::move(font), std::move(config))) {
+  impl_->install();
+}
+
+ScoreService::~ScoreService() {
+  stop();
+  for (std::thread& t : impl_->workers)
+    if (t.joinable()) t.join();
+}
+
+int ScoreService::bind(const std::string& host, int port) {
+  if (port == 0) return impl_->http.bind_to_any_port(host);
+  return impl_->http.bind_to_port(host, port) ? port : -1;
+}
+
+void ScoreService::serve() {
+  for (int n = 0; n < impl_->config.workers; ++n)
+    impl_->workers.emplace_back([this, n] { impl_->work(n); });
+  impl_->http.listen_after_bind();
+}
+
+void ScoreService::stop() {
+  impl_->stopping = true;
+  impl_->queued.notify_all();
+  impl_->http.stop();
+}
