@@ -19,7 +19,7 @@ const char* const MIGRATIONS[] = {
     " seed INTEGER NOT NULL,"
     " received_at BIGINT NOT NULL,"
     " recording TEXT NOT NULL,"
-    " UNIQUE (version, trace_sha256));"
+    " UNIQUE (version, trace_sha256, initials));"
     "CREATE INDEX runs_best ON runs (version, score DESC, received_at, id);"
     "CREATE TABLE queue ("
     " id {id},"
@@ -187,8 +187,9 @@ void ScoreDb::finish(const QueuedRecording& q, const FinishedGame& game,
     id = num(made[0][0]);
   } else {
     auto rows = run_sql(
-        "SELECT id FROM runs WHERE (version = $1 AND trace_sha256 = $2) OR recording_sha256 = $3",
-        {version, game.trace_sha256, q.recording_sha256});
+        "SELECT id FROM runs WHERE (version = $1 AND trace_sha256 = $2 AND initials = $3) OR "
+        "recording_sha256 = $4",
+        {version, game.trace_sha256, game.initials, q.recording_sha256});
     if (rows.empty()) throw SqlError("the run is neither new nor stored");
     id = num(rows[0][0]);
   }

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "core/pc/key_script.h"
 #include "server/replay.h"
 #include "tests/support/test_support.h"
 
@@ -27,4 +28,18 @@ std::string finished_played_game() {
   std::string keys = read_text_file(std::string(COIL_TEST_DATA) + "/golden/played.keys");
   keys = keys.substr(0, keys.find("# end"));
   return with_version(keys) + "# end 2000.000000000\n";
+}
+
+std::string with_initials(const std::string& recording, const std::string& initials) {
+  std::string error;
+  auto game = verify_recording(recording, test_font(), ReplayLimits{}, error);
+  if (!game) throw std::runtime_error(error);
+  // The prompt comes a little after the game over and waits some seconds for them.
+  std::string keys = recording.substr(0, recording.find("# end"));
+  std::uint64_t t = game->over_ns + 5'000'000'000ULL;
+  for (char c : initials) {
+    keys += format_seconds(t) + " " + key_name(std::uint8_t(c)) + "\n";
+    t += 200'000'000;
+  }
+  return keys + "# end 2000.000000000\n";
 }
