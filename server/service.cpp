@@ -100,17 +100,18 @@ struct ScoreService::Impl {
     std::string body;
     bool too_large = false, too_slow = false;
     const auto deadline = std::chrono::steady_clock::now() + config.request_time;
-    reader([&](const char* data, std::size_t size) {
+    const bool whole = reader([&](const char* data, std::size_t size) {
       if (body.size() + size > config.max_body) return !(too_large = true);
       if (std::chrono::steady_clock::now() > deadline) return !(too_slow = true);
       body.append(data, size);
       return true;
     });
     (void)req;
-    if (too_large)
+    if (too_slow) return refuse(res, 408, "the recording came too slowly");
+    // The library refuses a body past the limit before it reaches us.
+    if (too_large || !whole)
       return refuse(res, 413, "the recording is larger than " + std::to_string(config.max_body) +
                                   " bytes");
-    if (too_slow) return refuse(res, 408, "the recording came too slowly");
     if (body.empty()) return refuse(res, 400, "no recording in the request's body");
     Sha256 sha;
     sha.add(body);

@@ -117,8 +117,7 @@ TEST(ScoresReplay, RecordingsThatAreNoFinishedGameAreRefused) {
       {"no seed", without(played, "# seed 1\n"), "names no seed"},
       {"broken line", body + "300.5 !!bad key\n", "no key script: line"},
       {"time going backwards", body + "100.000000000 l\n", "time goes backwards"},
-      {"ends before its game", with_version(read_text_file(std::string(COIL_TEST_DATA) +
-                                                           "/golden/played.keys")),
+      {"ends before its game", with_version(read_text_file(COIL_TEST_DATA "/golden/played.keys")),
        "before its game does"},
       {"paused for ever", paused, "never ends"},
       {"control byte in the initials", with_initials(played, "A\x01" "B"), "no printable"},

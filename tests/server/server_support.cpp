@@ -20,14 +20,18 @@ const Font& test_font() {
 std::string with_version(const std::string& recording) {
   const auto seed = recording.find("# seed ");
   const auto eol = recording.find('\n', seed);
-  return recording.substr(0, eol + 1) + "# version " + verified_version() + "\n" +
-         recording.substr(eol + 1);
+  std::string out(recording, 0, eol + 1);
+  out.append("# version ").append(verified_version()).append("\n");
+  out.append(recording, eol + 1);
+  return out;
 }
 
 std::string finished_played_game() {
-  std::string keys = read_text_file(std::string(COIL_TEST_DATA) + "/golden/played.keys");
-  keys = keys.substr(0, keys.find("# end"));
-  return with_version(keys) + "# end 2000.000000000\n";
+  std::string keys = read_text_file(COIL_TEST_DATA "/golden/played.keys");
+  keys.resize(keys.find("# end"));
+  std::string out = with_version(keys);
+  out.append("# end 2000.000000000\n");
+  return out;
 }
 
 std::string with_initials(const std::string& recording, const std::string& initials) {
