@@ -9,8 +9,8 @@ class PgSql final : public Sql {
  public:
   explicit PgSql(const std::string& uri) : uri_(uri) {
     // "postgresql://" alone: everything from libpq's PG* environment.
-    conn_ = uri == "postgresql://" || uri == "postgres://" ? PQconnectdb("")
-                                                            : PQconnectdb(uri.c_str());
+    conn_ =
+        uri == "postgresql://" || uri == "postgres://" ? PQconnectdb("") : PQconnectdb(uri.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) {
       std::string why = PQerrorMessage(conn_);
       PQfinish(conn_);
@@ -35,8 +35,8 @@ class PgSql final : public Sql {
     std::vector<const char*> values;
     for (const SqlValue& p : params) values.push_back(p ? p->c_str() : nullptr);
     std::unique_ptr<PGresult, void (*)(PGresult*)> res(
-        PQexecParams(conn_, statement.c_str(), int(values.size()), nullptr, values.data(),
-                     nullptr, nullptr, 0),
+        PQexecParams(conn_, statement.c_str(), int(values.size()), nullptr, values.data(), nullptr,
+                     nullptr, 0),
         PQclear);
     const auto status = PQresultStatus(res.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -48,8 +48,8 @@ class PgSql final : public Sql {
         if (PQgetisnull(res.get(), r, c))
           row.emplace_back();
         else
-          row.emplace_back(std::string(PQgetvalue(res.get(), r, c),
-                                       std::size_t(PQgetlength(res.get(), r, c))));
+          row.emplace_back(
+              std::string(PQgetvalue(res.get(), r, c), std::size_t(PQgetlength(res.get(), r, c))));
       }
       rows.push_back(std::move(row));
     }

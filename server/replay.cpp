@@ -119,12 +119,15 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
       if (place >= 0) {
         done.entered_table = true;
         for (std::uint8_t c : g.scores.high_scores[place].hs_initials)
-          if (c != 0) done.initials.push_back(char(c));
-          else break;
+          if (c != 0)
+            done.initials.push_back(char(c));
+          else
+            break;
       }
     }
   } catch (const RunEnded&) {
-    if (cut == Cut::none) cut = m.now_ns() >= limits.max_emulated_ns ? Cut::emulated : Cut::keys_used_up;
+    if (cut == Cut::none)
+      cut = m.now_ns() >= limits.max_emulated_ns ? Cut::emulated : Cut::keys_used_up;
   }
   done.length_ns = m.now_ns();
   trace.flush();
@@ -134,15 +137,13 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
             " ms of the server's time";
       return std::nullopt;
     case Cut::emulated:
-      why = "the game does not end within " + seconds_text(limits.max_emulated_ns) +
-            " of play";
+      why = "the game does not end within " + seconds_text(limits.max_emulated_ns) + " of play";
       return std::nullopt;
     case Cut::keys_used_up:
       why = "the game waits for a key after the recording's last one, at " +
             seconds_text(m.now_ns()) + " (paused?), and never ends";
       return std::nullopt;
-    case Cut::none:
-      break;
+    case Cut::none: break;
   }
   if (left_with_n) {
     why = "the game was left with 'n' at " + seconds_text(m.now_ns()) + ", before its end";

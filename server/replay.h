@@ -26,8 +26,8 @@ struct ReplayLimits {
 // A game played to its end: game over, the initials if it entered the table, the table shown.
 struct FinishedGame {
   std::int64_t score = 0;
-  int level = 0;             // the level reached, as the table shows it (from 1)
-  std::string initials;      // as typed, printable ASCII; empty when it entered no table
+  int level = 0;         // the level reached, as the table shows it (from 1)
+  std::string initials;  // as typed, printable ASCII; empty when it entered no table
   bool entered_table = false;
   std::uint64_t over_ns = 0;    // emulated time of the game over
   std::uint64_t length_ns = 0;  // emulated time from the start to the table's end

@@ -102,8 +102,7 @@ int ScoreDb::migrate() {
     throw SqlError("the database's schema is version " + std::to_string(version) +
                    ", newer than this server's " + std::to_string(SCHEMA_VERSION));
   for (; version < SCHEMA_VERSION; ++version) {
-    for (const std::string& s : statements(for_engine(MIGRATIONS[version], dialect())))
-      run_sql(s);
+    for (const std::string& s : statements(for_engine(MIGRATIONS[version], dialect()))) run_sql(s);
     run_sql("INSERT INTO schema_version (version) VALUES ($1)", {text(version + 1)});
   }
   t.commit();
@@ -138,9 +137,9 @@ StoredRun ScoreDb::with_rank(StoredRun r) {
 
 std::optional<StoredRun> ScoreDb::run_by_recording(const std::string& recording_sha256) {
   std::lock_guard lock(mutex_);
-  auto rows = run_sql(std::string("SELECT ") + RUN_COLUMNS +
-                          " FROM runs WHERE recording_sha256 = $1",
-                      {recording_sha256});
+  auto rows =
+      run_sql(std::string("SELECT ") + RUN_COLUMNS + " FROM runs WHERE recording_sha256 = $1",
+              {recording_sha256});
   if (rows.empty()) return std::nullopt;
   return with_rank(run_of(rows[0]));
 }
@@ -222,13 +221,15 @@ void ScoreDb::forget(std::int64_t queue_id) {
 
 void ScoreDb::prune(std::int64_t older_than) {
   std::lock_guard lock(mutex_);
-  run_sql("DELETE FROM queue WHERE (run_id IS NOT NULL OR refusal IS NOT NULL) AND received_at < $1",
-          {text(older_than)});
+  run_sql(
+      "DELETE FROM queue WHERE (run_id IS NOT NULL OR refusal IS NOT NULL) AND received_at < $1",
+      {text(older_than)});
 }
 
 std::optional<StoredRun> ScoreDb::run(std::int64_t id) {
   std::lock_guard lock(mutex_);
-  auto rows = run_sql(std::string("SELECT ") + RUN_COLUMNS + " FROM runs WHERE id = $1", {text(id)});
+  auto rows =
+      run_sql(std::string("SELECT ") + RUN_COLUMNS + " FROM runs WHERE id = $1", {text(id)});
   if (rows.empty()) return std::nullopt;
   return with_rank(run_of(rows[0]));
 }

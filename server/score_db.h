@@ -40,10 +40,10 @@ struct QueuedRecording {
 
 // What became of a queued recording.
 struct QueueOutcome {
-  bool done = false;      // verified or refused
+  bool done = false;        // verified or refused
   std::int64_t run_id = 0;  // when verified
-  bool created = false;   // the run is new
-  std::string refusal;    // when refused
+  bool created = false;     // the run is new
+  std::string refusal;      // when refused
 };
 
 class ScoreDb {

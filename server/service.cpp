@@ -110,8 +110,8 @@ struct ScoreService::Impl {
     if (too_slow) return refuse(res, 408, "the recording came too slowly");
     // The library refuses a body past the limit before it reaches us.
     if (too_large || !whole)
-      return refuse(res, 413, "the recording is larger than " + std::to_string(config.max_body) +
-                                  " bytes");
+      return refuse(res, 413,
+                    "the recording is larger than " + std::to_string(config.max_body) + " bytes");
     if (body.empty()) return refuse(res, 400, "no recording in the request's body");
     Sha256 sha;
     sha.add(body);
@@ -197,8 +197,8 @@ struct ScoreService::Impl {
       const std::string id = std::to_string(r.id);
       html += "<tr><td>" + std::to_string(r.rank) + "</td><td>" + html_escape(r.initials) +
               "</td><td>" + std::to_string(r.score) + "</td><td>" + std::to_string(r.level) +
-              "</td><td>" + html_escape(utc_time(r.received_at)) + "</td><td><a href=\"/api/v1/runs/" +
-              id + "/keys\">recording</a></td></tr>\n";
+              "</td><td>" + html_escape(utc_time(r.received_at)) +
+              "</td><td><a href=\"/api/v1/runs/" + id + "/keys\">recording</a></td></tr>\n";
     }
     html += "</table>\n</body></html>\n";
     res.set_content(html, "text/html; charset=utf-8");

@@ -20,12 +20,13 @@ struct GameRun {
   std::string trace_sha256;
 };
 GameRun play_in_game(const std::string& keys, std::uint64_t stop_ns) {
-  const std::string script = temp_path("scores-replay.keys"), trace = temp_path("scores-replay.trace");
+  const std::string script = temp_path("scores-replay.keys"),
+                    trace = temp_path("scores-replay.trace");
   write_text_file(script, keys);
   std::string err;
-  const int status = run_program_file(COIL_GAME_EXE, "--headless --keys " + script + " --trace " +
-                                                         trace + " --stop-after " +
-                                                         format_seconds(stop_ns),
+  const int status = run_program_file(COIL_GAME_EXE,
+                                      "--headless --keys " + script + " --trace " + trace +
+                                          " --stop-after " + format_seconds(stop_ns),
                                       &err);
   EXPECT_EQ(status, 0) << err;
   const std::string text = read_text_file(trace);
@@ -54,7 +55,8 @@ TEST(ScoresReplay, FinishedGamesScoreAsTheGameDoes) {
   changed_key.replace(changed_key.find(" l\n", changed_key.find("9.398007001")), 3, " k\n");
   std::string changed_seed = played;
   changed_seed.replace(changed_seed.find("# seed 1\n"), 9, "# seed 2\n");
-  for (const std::string& keys : {played, with_initials(played, "ABC"), changed_key, changed_seed}) {
+  for (const std::string& keys :
+       {played, with_initials(played, "ABC"), changed_key, changed_seed}) {
     std::string why;
     auto game = verify(keys, why);
     ASSERT_TRUE(game) << why;
@@ -84,7 +86,8 @@ TEST(ScoresReplay, KeysAfterTheFirstGameAreIgnored) {
   auto game = verify(played, why);
   ASSERT_TRUE(game) << why;
   std::string more = played.substr(0, played.find("# end"));
-  for (int s = 0; s < 20; ++s) more += format_seconds(game->length_ns + s * 1'000'000'000ULL) + " l\n";
+  for (int s = 0; s < 20; ++s)
+    more += format_seconds(game->length_ns + s * 1'000'000'000ULL) + " l\n";
   auto again = verify(more + "# end 3000.000000000\n", why);
   ASSERT_TRUE(again) << why;
   EXPECT_EQ(again->trace_sha256, game->trace_sha256);
@@ -120,7 +123,11 @@ TEST(ScoresReplay, RecordingsThatAreNoFinishedGameAreRefused) {
       {"ends before its game", with_version(read_text_file(COIL_TEST_DATA "/golden/played.keys")),
        "before its game does"},
       {"paused for ever", paused, "never ends"},
-      {"control byte in the initials", with_initials(played, "A\x01" "B"), "no printable"},
+      {"control byte in the initials",
+       with_initials(played,
+                     "A\x01"
+                     "B"),
+       "no printable"},
       {"invalid UTF-8", played + "# \xff\xfe\n", "not UTF-8"},
       {"a zero byte", played + std::string("#\0\n", 3), "not UTF-8"},
   };

@@ -25,10 +25,8 @@ class ScoresServer : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "PostgreSQL") {
-      if (!std::getenv("PGPORT") && !std::getenv("PGHOST")) {
-        if (std::getenv("COIL_SCORES_POSTGRESQL")) FAIL() << "no PostgreSQL in the environment";
-        GTEST_SKIP() << "no PostgreSQL: run under pg_virtualenv";
-      }
+      if (!std::getenv("PGPORT") && !std::getenv("PGHOST"))
+        FAIL() << "no PostgreSQL in the environment: run under pg_virtualenv";
       url_ = "postgresql://";
       auto sql = open_database(url_);
       for (const char* t : {"runs", "queue", "schema_version"})
@@ -105,8 +103,9 @@ TEST_P(ScoresServer, AFinishedGameIsEnteredOnceWithItsScore) {
   auto first = post(keys);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 201) << first->body;
-  EXPECT_TRUE(has(first->body, "\"id\":1,\"score\":237400,\"level\":21,\"initials\":\"ABC\","
-                               "\"rank\":1"))
+  EXPECT_TRUE(has(first->body,
+                  "\"id\":1,\"score\":237400,\"level\":21,\"initials\":\"ABC\","
+                  "\"rank\":1"))
       << first->body;
   auto again = post(keys);
   ASSERT_TRUE(again);
@@ -185,10 +184,9 @@ TEST_P(ScoresServer, BadInputIsRefusedAndNothingStored) {
       {"empty", "", 400, "no recording"},
       {"no key script", "hello\n" + sql + "\n", 422, "no key script: line 1"},
       {"another version", other_version, 422, "made by version 9';DROP/**/TABLE/**/runs;--"},
-      {"SQL in a comment and the initials",
-       with_initials(played, "';-") + "# " + sql + "\n", 0, ""},
-      {"control bytes in the initials", with_initials(played, "\x07\x08\x1b"), 422,
-       "no printable"},
+      {"SQL in a comment and the initials", with_initials(played, "';-") + "# " + sql + "\n", 0,
+       ""},
+      {"control bytes in the initials", with_initials(played, "\x07\x08\x1b"), 422, "no printable"},
       {"too large", std::string(2 << 20, 'x'), 413, ""},
   };
   for (const Case& c : cases) {
@@ -264,7 +262,15 @@ TEST_P(ScoresServer, TheQueueHandsOutEachRecordingOnce) {
   EXPECT_EQ(o->refusal, "why");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ScoresServer, testing::Values("SQLite", "PostgreSQL"),
+// PostgreSQL where the environment names one (CTest's scores_postgresql runs the suite under
+// pg_virtualenv), or where it is asked for and must be there.
+std::vector<std::string> engines() {
+  if (std::getenv("COIL_SCORES_POSTGRESQL") || std::getenv("PGPORT"))
+    return {"SQLite", "PostgreSQL"};
+  return {"SQLite"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScoresServer, testing::ValuesIn(engines()),
                          [](const auto& p) { return p.param; });
 
 }  // namespace
