@@ -33,8 +33,8 @@ std::string seconds_text(std::uint64_t ns) { return format_seconds(ns) + " s"; }
 
 std::string verified_version() { return COIL_VERSION; }
 
-std::optional<FinishedGame> verify_recording(std::string_view text, const Font& font,
-                                             const ReplayLimits& limits, std::string& why) {
+std::optional<KeyScript> read_recording(std::string_view text, const ReplayLimits& limits,
+                                        std::string& why) {
   if (text.size() > limits.max_bytes) {
     why = "the recording is larger than " + std::to_string(limits.max_bytes) + " bytes";
     return std::nullopt;
@@ -63,6 +63,13 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
     why = "the recording names no seed";
     return std::nullopt;
   }
+  return script;
+}
+
+std::optional<FinishedGame> verify_recording(std::string_view text, const Font& font,
+                                             const ReplayLimits& limits, std::string& why) {
+  auto script = read_recording(text, limits, why);
+  if (!script) return std::nullopt;
   // The recording's own end: the game must be over by then.
   const std::uint64_t recorded_end =
       script->end_ns.value_or(script->keys.empty() ? 0 : script->keys.back().t_ns);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/pc/font.h"
+#include "core/pc/key_script.h"
 
 // What a replay may take.
 struct ReplayLimits {
@@ -37,6 +38,11 @@ struct FinishedGame {
 
 // The program version recordings must name to be verified here.
 std::string verified_version();
+
+// The checks that need no replay (size, text, key script, version, seed): the script, or
+// nothing with `why`. The server makes them before a recording goes into the queue.
+std::optional<KeyScript> read_recording(std::string_view text, const ReplayLimits& limits,
+                                        std::string& why);
 
 // Plays the recording `text` and returns the game it plays, or nothing with `why` (a sentence
 // for the submitter) when it is no finished game of this version.

@@ -113,6 +113,8 @@ struct ScoreService::Impl {
       return refuse(res, 413,
                     "the recording is larger than " + std::to_string(config.max_body) + " bytes");
     if (body.empty()) return refuse(res, 400, "no recording in the request's body");
+    // What needs no replay is refused before anything is queued.
+    if (std::string why; !read_recording(body, config.limits, why)) return refuse(res, 422, why);
     Sha256 sha;
     sha.add(body);
     const std::string key = sha.hex();

@@ -80,6 +80,32 @@ TEST(ScoresReplay, FinishedGamesScoreAsTheGameDoes) {
   EXPECT_NE(seeded->trace_sha256, golden->trace_sha256);
 }
 
+// What `game --record` writes names the program's version and is verified as it stands.
+TEST(ScoresReplay, TheGamesOwnRecordingIsVerified) {
+  const std::string played = with_initials(finished_played_game(), "XY");
+  const std::string script = temp_path("scores-record.keys"), out = temp_path("scores-record.out");
+  write_text_file(script, played);
+  std::string err;
+  ASSERT_EQ(
+      run_program_file(COIL_GAME_EXE,
+                       "--headless --keys " + script + " --stop-after 400 --record " + out, &err),
+      0)
+      << err;
+  const std::string recorded = read_text_file(out);
+  EXPECT_NE(recorded.find("\n# version " + verified_version() + "\n"), std::string::npos)
+      << recorded.substr(0, 200);
+  std::string why;
+  auto game = verify(recorded, why);
+  ASSERT_TRUE(game) << why;
+  auto original = verify(played, why);
+  ASSERT_TRUE(original) << why;
+  EXPECT_EQ(game->score, original->score);
+  EXPECT_EQ(game->initials, "XY");
+  EXPECT_EQ(game->trace_sha256, original->trace_sha256);
+  std::remove(script.c_str());
+  std::remove(out.c_str());
+}
+
 TEST(ScoresReplay, KeysAfterTheFirstGameAreIgnored) {
   const std::string played = finished_played_game();
   std::string why;
