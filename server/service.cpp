@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "server/service.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -36,6 +40,102 @@ void refuse(httplib::Response& res, int status, const std::string& why) {
   answer(res, status, "{\"error\":" + json_string(why) + "}");
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A connection's socket with a deadline for each request on it: the request line, the headers
+// and the body must all have come within it, so that a client sending a byte a second is cut
+// off however small its bytes are. Each read or write also has its own timeout.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  DeadlineStream(int sock, std::chrono::milliseconds each) : sock_(sock), each_(each) {}
+  void start_request(std::chrono::milliseconds whole) { deadline_ = Clock::now() + whole; }
+  bool past_deadline() const { return Clock::now() >= deadline_; }
+
+  bool is_readable() const override { return wait(POLLIN); }
+  bool is_writable() const override { return wait(POLLOUT); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (!wait(POLLIN)) return -1;
+    return ::recv(sock_, ptr, size, 0);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!wait(POLLOUT, false)) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    address(::getpeername, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    address(::getsockname, ip, port);
+  }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  // Waits for the socket within its timeout and, for reading, the request's deadline.
+  bool wait(short events, bool reading = true) const {
+    auto limit = each_;
+    if (reading) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) return false;
+      limit = std::min(limit, left);
+    }
+    pollfd p{sock_, events, 0};
+    int rc;
+    do {
+      rc = ::poll(&p, 1, int(limit.count()));
+    } while (rc < 0 && errno == EINTR);
+    return rc > 0;
+  }
+  void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    ip.clear();
+    port = 0;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
+      inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf);
+      port = ntohs(in->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+      const auto* in = reinterpret_cast<const sockaddr_in6*>(&a);
+      inet_ntop(AF_INET6, &in->sin6_addr, buf, sizeof buf);
+      port = ntohs(in->sin6_port);
+    }
+    ip = buf;
+  }
+
+  int sock_;
+  std::chrono::milliseconds each_;
+  Clock::time_point deadline_ = Clock::now();
+};
+
+// The library's server with each connection served over a DeadlineStream.
+class DeadlineServer final : public httplib::Server {
+ public:
+  std::chrono::milliseconds request_time{10'000};
+  std::chrono::milliseconds idle{5'000};  // between the requests of a kept connection
+  std::size_t requests_per_connection = 100;
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    DeadlineStream strm(sock, request_time);
+    bool ok = false;
+    for (std::size_t left = requests_per_connection; left > 0 && svr_sock_ != INVALID_SOCKET;
+         --left) {
+      pollfd p{sock, POLLIN, 0};
+      if (::poll(&p, 1, int(idle.count())) <= 0) break;
+      strm.start_request(request_time);
+      bool closed = false;
+      ok = process_request(strm, left == 1, closed, [](httplib::Request&) {});
+      if (!ok || closed) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+};
+
 }  // namespace
 
 struct ScoreService::Impl {
@@ -48,7 +148,7 @@ struct ScoreService::Impl {
   ScoreDb& db;
   Font font;
   ServiceConfig config;
-  httplib::Server http;
+  DeadlineServer http;
   std::string worker_name;
   std::vector<std::thread> workers;
   std::atomic<bool> stopping{false};
@@ -99,7 +199,8 @@ struct ScoreService::Impl {
               const httplib::ContentReader& reader) {
     std::string body;
     bool too_large = false, too_slow = false;
-    const auto deadline = std::chrono::steady_clock::now() + config.request_time;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + config.request_time;
     const bool whole = reader([&](const char* data, std::size_t size) {
       if (body.size() + size > config.max_body) return !(too_large = true);
       if (std::chrono::steady_clock::now() > deadline) return !(too_slow = true);
@@ -107,7 +208,8 @@ struct ScoreService::Impl {
       return true;
     });
     (void)req;
-    if (too_slow) return refuse(res, 408, "the recording came too slowly");
+    if (too_slow || (!whole && std::chrono::steady_clock::now() >= deadline))
+      return refuse(res, 408, "the recording came too slowly");
     // The library refuses a body past the limit before it reaches us.
     if (too_large || !whole)
       return refuse(res, 413,
@@ -216,8 +318,7 @@ struct ScoreService::Impl {
     http.set_payload_max_length(config.max_body);
     http.set_read_timeout(config.request_time.count(), 0);
     http.set_write_timeout(config.request_time.count(), 0);
-    http.set_keep_alive_timeout(5);
-    http.set_keep_alive_max_count(100);
+    http.request_time = config.request_time;
     const int pool = config.connections;
     http.new_task_queue = [pool] { return new httplib::ThreadPool(std::size_t(pool)); };
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {

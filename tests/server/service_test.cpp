@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The score server over HTTP on 127.0.0.1, the same tests on SQLite and on PostgreSQL (under
 // pg_virtualenv, whose PG* variables name a throw-away cluster).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -228,6 +233,32 @@ TEST_P(ScoresServer, EndlessAndSlowBodiesAreCutOff) {
     EXPECT_EQ(slow->status, 408) << slow->body;
   }
   EXPECT_EQ(stored(), 0);
+  EXPECT_EQ(client().Get("/healthz")->status, 200);
+}
+
+// A client that sends its request a byte at a time is cut off at the request's deadline (two
+// seconds here), well before it has sent its headers.
+TEST_P(ScoresServer, AClientSendingAByteAtATimeIsCutOff) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(std::uint16_t(port_));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const std::string request =
+      "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(40, 'x') + "\r\n\r\n";
+  std::size_t sent = 0;
+  for (; sent < request.size(); ++sent) {
+    pollfd p{sock, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) break;  // the server has closed its end
+    if (::send(sock, &request[sent], 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  char c;
+  EXPECT_LT(sent, request.size());
+  EXPECT_LE(::recv(sock, &c, 1, 0), 0);
+  ::close(sock);
   EXPECT_EQ(client().Get("/healthz")->status, 200);
 }
 
