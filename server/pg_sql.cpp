@@ -30,8 +30,23 @@ class PgSql final : public Sql {
 
   std::vector<SqlRow> run(const std::string& statement,
                           const std::vector<SqlValue>& params) override {
-    // A lost connection is made again once before the statement.
+    // A connection lost before the statement (the server restarted, an idle connection cut)
+    // is made again and the statement sent once more; within a transaction it is not, as the
+    // transaction is lost with it.
     if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+    try {
+      return once(statement, params);
+    } catch (const SqlError&) {
+      if (PQstatus(conn_) == CONNECTION_OK || in_transaction_) throw;
+      PQreset(conn_);
+      return once(statement, params);
+    }
+  }
+
+ private:
+  std::vector<SqlRow> once(const std::string& statement, const std::vector<SqlValue>& params) {
+    if (statement.rfind("BEGIN", 0) == 0) in_transaction_ = true;
+    if (statement == "COMMIT" || statement == "ROLLBACK") in_transaction_ = false;
     std::vector<const char*> values;
     for (const SqlValue& p : params) values.push_back(p ? p->c_str() : nullptr);
     std::unique_ptr<PGresult, void (*)(PGresult*)> res(
@@ -56,9 +71,9 @@ class PgSql final : public Sql {
     return rows;
   }
 
- private:
   std::string uri_;
   PGconn* conn_ = nullptr;
+  bool in_transaction_ = false;
 };
 
 }  // namespace

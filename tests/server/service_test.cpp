@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/pc/sha256.h"
 #include "server/score_db.h"
 #include "server/service.h"
 #include "server/text.h"
@@ -293,6 +294,54 @@ TEST_P(ScoresServer, TheQueueHandsOutEachRecordingOnce) {
   EXPECT_EQ(o->refusal, "why");
 }
 
+// A recording taken by a server that died while verifying it is verified by another once the
+// dead one's lease is over, and stored once.
+TEST_P(ScoresServer, ARunTakenByADeadServerIsVerifiedByAnother) {
+  finish();
+  const std::string keys = finished_played_game();
+  Sha256 sha;
+  sha.add(keys);
+  const std::int64_t id = db_->enqueue(keys, sha.hex(), NOW);
+  ASSERT_TRUE(db_->take("dead", NOW, 60));
+  start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_FALSE(db_->outcome(id)->done);  // still held by the dead one
+  now_ = NOW + 61;
+  QueueOutcome o;
+  for (int i = 0; i < 100; ++i) {
+    if (auto now = db_->outcome(id); now && now->done) {
+      o = *now;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(o.done);
+  EXPECT_TRUE(o.refusal.empty()) << o.refusal;
+  EXPECT_TRUE(o.created);
+  EXPECT_EQ(stored(), 1);
+  auto again = post(keys);  // its submitter comes back
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+}
+
+using ScoresPostgreSQL = ScoresServer;
+
+// A server whose connection is cut (PostgreSQL restarted, say) connects again and answers.
+TEST_P(ScoresPostgreSQL, ConnectsAgainWhenItsConnectionIsCut) {
+  auto first = post(finished_played_game());
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 201);
+  auto other = open_database(url_);
+  other->run(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+      "AND datname = current_database()");
+  auto table = client().Get("/api/v1/scores");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->status, 200) << table->body;
+  EXPECT_TRUE(has(table->body, "\"score\":237400")) << table->body;
+  EXPECT_EQ(client().Get("/readyz")->status, 200);
+}
+
 // PostgreSQL where the environment names one (CTest's scores_postgresql runs the suite under
 // pg_virtualenv), or where it is asked for and must be there.
 std::vector<std::string> engines() {
@@ -303,5 +352,13 @@ std::vector<std::string> engines() {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScoresServer, testing::ValuesIn(engines()),
                          [](const auto& p) { return p.param; });
+std::vector<std::string> postgresql_only() {
+  std::vector<std::string> all = engines();
+  all.erase(all.begin());
+  return all;
+}
+INSTANTIATE_TEST_SUITE_P(Engines, ScoresPostgreSQL, testing::ValuesIn(postgresql_only()),
+                         [](const auto& p) { return p.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScoresPostgreSQL);
 
 }  // namespace
