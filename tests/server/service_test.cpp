@@ -164,6 +164,8 @@ TEST_P(ScoresServer, TheTableByPeriodAndVersion) {
     EXPECT_TRUE(has(recent, "\"rank\":1")) << recent;
   }
   EXPECT_EQ(scores("?version=0.0.1"), "{\"period\":\"all\",\"version\":\"0.0.1\",\"scores\":[]}\n");
+  EXPECT_EQ(scores("?version=%27%20OR%201%3D1%20--"),
+            "{\"period\":\"all\",\"version\":\"' OR 1=1 --\",\"scores\":[]}\n");
   EXPECT_EQ(client().Get("/api/v1/scores?period=year")->status, 400);
 
   auto page = client().Get("/");
