@@ -14,14 +14,33 @@ namespace {
 // Why a replay stopped before its game's end.
 enum class Cut { none, emulated, host, keys_used_up };
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (more < 0 || (c >= 0x80 && c < 0xC2) || c > 0xF4 || i + more >= s.size() + (more ? 0 : 1))
+    const unsigned c = byte(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int more = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the first
+    if (c >= 0xC2 && c <= 0xDF)
+      more = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else
       return false;
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (i + std::size_t(more) >= s.size()) return false;
+    if (byte(i + 1) < low || byte(i + 1) > high) return false;
+    for (int k = 2; k <= more; ++k)
+      if ((byte(i + std::size_t(k)) & 0xC0) != 0x80) return false;
     i += std::size_t(more) + 1;
   }
   return true;

@@ -121,6 +121,10 @@ TEST(ScoresReplay, KeysAfterTheFirstGameAreIgnored) {
 
 TEST(ScoresReplay, RecordingsThatAreNoFinishedGameAreRefused) {
   const std::string played = finished_played_game();
+  {
+    std::string why;
+    EXPECT_TRUE(verify(played + "# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x8d\n", why)) << why;
+  }
   const std::string body = played.substr(0, played.find("# end"));
   const std::string version_line = "# version " + verified_version() + "\n";
   auto without = [&](const std::string& s, const std::string& what) {
@@ -154,7 +158,10 @@ TEST(ScoresReplay, RecordingsThatAreNoFinishedGameAreRefused) {
                      "A\x01"
                      "B"),
        "no printable"},
+      {"initials beyond ASCII", with_initials(played, "A\xc3\xa9"), "no printable"},
       {"invalid UTF-8", played + "# \xff\xfe\n", "not UTF-8"},
+      {"a surrogate in UTF-8", played + "# \xed\xa0\x80\n", "not UTF-8"},
+      {"cut UTF-8 at the end", played + "# \xe2\x82", "not UTF-8"},
       {"a zero byte", played + std::string("#\0\n", 3), "not UTF-8"},
   };
   for (const Case& c : cases) {
