@@ -113,6 +113,10 @@ class DeadlineStream final : public httplib::Stream {
 // The library's server with each connection served over a DeadlineStream.
 class DeadlineServer final : public httplib::Server {
  public:
+  // The library listens with a backlog of 5: a burst of clients connecting at once would find
+  // the queue full and lose their requests. Listening again on the bound socket raises it.
+  bool deepen_backlog() { return ::listen(svr_sock_, 256) == 0; }
+
   std::chrono::milliseconds request_time{10'000};
   std::chrono::milliseconds idle{5'000};  // between the requests of a kept connection
   std::size_t requests_per_connection = 100;
@@ -387,8 +391,11 @@ ScoreService::~ScoreService() {
 }
 
 int ScoreService::bind(const std::string& host, int port) {
-  if (port == 0) return impl_->http.bind_to_any_port(host);
-  return impl_->http.bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0                              ? impl_->http.bind_to_any_port(host)
+                    : impl_->http.bind_to_port(host, port) ? port
+                                                           : -1;
+  if (bound < 0 || !impl_->http.deepen_backlog()) return -1;
+  return bound;
 }
 
 void ScoreService::serve() {
