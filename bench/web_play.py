@@ -10,30 +10,24 @@ Usage: bench/web_play.py [--site build-web] [--shots DIR] [--size 1280x1024] [--
 Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3).
 """
 import argparse
-import base64
 import json
 import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
 
-import websocket
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests',
+                                'frontends', 'web'))
+from devtools import Page, free_port  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TICK = os.sysconf('SC_CLK_TCK')
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 def tree_cpu(pid, by_kind=None):
@@ -70,43 +64,6 @@ def tree_cpu(pid, by_kind=None):
                     pass
                 by_kind[kind] = by_kind.get(kind, 0) + seconds
     return total
-
-
-class Page:
-    def __init__(self, ws_url):
-        self.ws = websocket.create_connection(ws_url, timeout=30)
-        self.next_id = 0
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({'id': self.next_id, 'method': method, 'params': params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get('id') == self.next_id:
-                if 'error' in msg:
-                    raise RuntimeError(f'{method}: {msg["error"]}')
-                return msg.get('result', {})
-
-    def key(self, key, code, text=None, key_code=0):
-        common = {'key': key, 'code': code, 'windowsVirtualKeyCode': key_code}
-        self.call('Input.dispatchKeyEvent', type='keyDown', text=text or '', **common)
-        self.call('Input.dispatchKeyEvent', type='keyUp', **common)
-
-    def touch(self, points):
-        """One finger down at the first point, through the others, up at the last."""
-        kinds = ['touchStart'] + ['touchMove'] * (len(points) - 1)
-        for kind, (x, y) in zip(kinds, points):
-            self.call('Input.dispatchTouchEvent', type=kind, touchPoints=[{'x': x, 'y': y}])
-        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
-
-    def evaluate(self, expression):
-        return self.call('Runtime.evaluate', expression=expression,
-                         returnByValue=True)['result'].get('value')
-
-    def shot(self, path):
-        data = self.call('Page.captureScreenshot', format='png')['data']
-        with open(path, 'wb') as f:
-            f.write(base64.b64decode(data))
 
 
 def main():

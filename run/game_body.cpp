@@ -95,11 +95,14 @@ void game_body(RunContext& ctx) {
     scores.on_lost(
         [&ctx](const std::string&) { ctx.note("High score not saved: see the terminal"); });
   g.score_keeper = &scores;
-  try {
-    game_main(g);
-  } catch (RunEnded& end) {
-    if (scores.lost() && end.status == 0) end.status = 1;
-    throw;
-  }
-  if (scores.lost()) throw RunEnded{1};
+  // However the body ends, a lost entry stays lost: going back starts a new body, and the run's
+  // status is 1 all the same.
+  struct NoteLost {
+    RunContext& ctx;
+    const ScoreFile& scores;
+    ~NoteLost() {
+      if (scores.lost()) ctx.entry_lost = true;
+    }
+  } note_lost{ctx, scores};
+  game_main(g);
 }

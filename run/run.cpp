@@ -327,6 +327,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     let_the_player_go_back(run, ctx);
   }
   Ending end = run_body(run, ctx, body);
+  if (ctx.entry_lost && end.status == 0) end.status = 1;
   const bool ok = finish_the_outputs(run);
   set_display_lost_finish({});
   if (!ok && end.status == 0) end.status = 1;

@@ -35,6 +35,8 @@ struct RunContext {
   // Shows the player a short message where the front end can (the window's overlay); empty
   // where nothing would see it.
   std::function<void(const std::string&)> note = {};
+  // A high-score entry could not be kept: the run's status is 1 however it ends.
+  bool entry_lost = false;
 };
 
 // A program that hands over to another one throws StartProgram (core/pc/machine.h): the run's

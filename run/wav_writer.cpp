@@ -86,9 +86,7 @@ void WavWriter::write(const std::vector<float>& samples) {
         continue;
       }
     }
-    // Rounded half away from zero; the sum is exact in double, so this is lround's result.
-    double v = std::min(std::max(samples[i], -1.0f), 1.0f) * 32767.0f;
-    auto q = std::int16_t(std::int32_t(v + std::copysign(0.5, v)));
+    auto q = pcm_sample(samples[i]);
     if constexpr (std::endian::native == std::endian::big)
       q = std::int16_t(std::uint16_t(q) << 8 | std::uint16_t(q) >> 8);
     pcm_[i++] = q;

@@ -3,6 +3,8 @@
 // whose sizes pass what 32 bits hold (4 GiB) becomes RF64, the 64-bit form of WAV.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@ inline constexpr std::uint64_t WAV_RIFF_LIMIT = 0xFFFFFFFFULL;
 // The header of a file of `samples` samples: 44 bytes of WAV, or 80 of RF64 (with its ds64
 // chunk) when `rf64`. Sizes a header cannot hold (a stream of unknown length) read 0xFFFFFFFF.
 std::vector<std::uint8_t> wav_header(int rate, std::uint64_t samples, bool rf64);
+
+// A sample as 16-bit PCM: clipped to -1..1 and rounded half away from zero (lround's result,
+// the sum being exact in double).
+inline std::int16_t pcm_sample(float sample) {
+  double v = std::min(std::max(sample, -1.0f), 1.0f) * 32767.0f;
+  return std::int16_t(std::int32_t(v + std::copysign(0.5, v)));
+}
 
 class WavWriter : public SoundSink {
  public:

@@ -234,7 +234,10 @@ int main(int argc, char** argv) {
       const Ended handed = std::move(run);
       run = run_in_page(GAME_INFO, go, &handed, font);
     }
-    if (o.headless) page_report(run.screen.data(), run.digest.c_str(), run.status);
+    if (o.headless) {
+      show_screen(run.screen, run.palette);
+      page_report(run.screen.data(), run.digest.c_str(), run.status);
+    }
     return run.status;
   } catch (const Refusal& refused) {
     return fail(refused.message);

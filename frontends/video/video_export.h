@@ -15,22 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/pc/frames.h"
 #include "core/pc/machine.h"
 #include "frontends/video/scaled_picture.h"
 #include "frontends/video/video_writer.h"
-
-// The emulated time of frame k: the first nanosecond at or after k / 60 s. Whole seconds apart
-// from the rest, so that no product passes 64 bits at the latest time a run can have.
-inline std::uint64_t frame_time_ns(std::uint64_t k) {
-  return k / VIDEO_FPS * 1'000'000'000ULL +
-         ((k % VIDEO_FPS) * 1'000'000'000ULL + VIDEO_FPS - 1) / VIDEO_FPS;
-}
-
-// The first frame at or after `ns`, the same way.
-inline std::uint64_t first_frame_from(std::uint64_t ns) {
-  return ns / 1'000'000'000ULL * VIDEO_FPS +
-         ((ns % 1'000'000'000ULL) * VIDEO_FPS + 999'999'999ULL) / 1'000'000'000ULL;
-}
 
 class VideoExport {
  public:

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/pc/frames.h"
 #include "frontends/video/video_formats.h"
 
-// The frame rate of the adapter's display.
-inline constexpr int VIDEO_FPS = 60;
+inline constexpr int VIDEO_FPS = FRAMES_PER_SECOND;
 
 // What the program sees of the encoder, which lives with FFmpeg in a module of its own
 // (frontends/video/video_module.h): the programs link none of FFmpeg unless a run asks for video.

@@ -9,7 +9,7 @@ namespace {
 
 EM_JS(char*, page_stored, (const char* key), {
   const text = CoilPage.stored(UTF8ToString(key));
-  return text == = null ? 0 : allocateUTF8(text);
+  return text == null ? 0 : allocateUTF8(text);  // null or undefined: none kept
 });
 EM_JS(int, page_store, (const char* key, const char* text),
       { return CoilPage.store(UTF8ToString(key), UTF8ToString(text)) ? 1 : 0; });

@@ -45,6 +45,12 @@ std::uint32_t rgba(std::uint32_t rgb) {
   return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
+// A palette's colours as the canvas takes them.
+Colours page_colours(int palette) {
+  const Colours& colours = PALETTE_RGB[palette ? 1 : 0];
+  return {rgba(colours[0]), rgba(colours[1]), rgba(colours[2]), rgba(colours[3])};
+}
+
 }  // namespace
 
 WebMachine::WebMachine(double speed, bool strict_keys)
@@ -166,8 +172,7 @@ void WebMachine::present() {
   const auto& screen = this->screen();
   const bool all = palette() != shown_palette_;
   shown_palette_ = palette();
-  const Colours& colours = PALETTE_RGB[std::size_t(shown_palette_)];
-  const Colours px = {rgba(colours[0]), rgba(colours[1]), rgba(colours[2]), rgba(colours[3])};
+  const Colours px = page_colours(shown_palette_);
   if (all) {
     shown_ = screen;
     decode_screen(screen, px, rgba_.data());
@@ -191,4 +196,10 @@ void WebMachine::present() {
 
 void WebMachine::play_samples(const std::vector<float>& samples) {
   page_sound(samples.data(), int(samples.size()));
+}
+
+void show_screen(const ScreenMemory& screen, int palette) {
+  static std::vector<std::uint32_t> pixels(SCREEN_W * SCREEN_H);
+  decode_screen(screen, page_colours(palette), pixels.data());
+  page_draw(pixels.data(), 0, SCREEN_H);
 }

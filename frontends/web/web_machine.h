@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/pc/machine.h"
+#include "core/pc/screen.h"
 
 // The player's keys for going back, as the page sends them (beyond every SpecialKey).
 enum class GoingBackKey : int { save = 512, rewind, load };
@@ -56,3 +57,6 @@ class WebMachine : public Machine {
   int shown_palette_ = -1;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels, RGBA in memory order
 };
+
+// Draws `screen` on the page's canvas as the machine would (a headless run's last picture).
+void show_screen(const ScreenMemory& screen, int palette);

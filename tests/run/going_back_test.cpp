@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ extern "C" {
 
 #include "core/game/game.h"
 #include "frontends/sdl/sdl_test_support.h"
+#include "run/bodies.h"
 #include "run/run.h"
 #include "run/save_state.h"
 #include "run/user_dirs.h"
@@ -361,6 +363,51 @@ TEST_F(WindowTest, ContinueReplaysARecordingAndHandsTheKeyboardOverWhereItEnds) 
     EXPECT_EQ(run.live_at, std::vector<std::uint64_t>{10 * S});
     EXPECT_EQ(read_text_file(trace), read_text_file(alone));
   }
+}
+
+// A high score lost to a full disk stays lost when the player goes back before it: the body
+// that starts again keeps nothing of its own to lose, and the run's status is 1 all the same.
+TEST_F(WindowTest, AHighScoreLostBeforeGoingBackStillFailsTheRun) {
+  const std::string dir = temp_path("full-disk-window");
+  std::filesystem::create_directories(dir);
+  if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "needs root to mount a small tmpfs";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount(dir.c_str()); }
+  } unmount{dir};
+  const std::string table = dir + "/high-scores";
+  {  // fill it
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  // The seed's first game ends at once with a score for the table; ABC are its initials.
+  const std::string keys = temp_path("lost-entry.keys");
+  write_text_file(keys, "40 A\n40.5 B\n41 C\n");
+  std::vector<std::string> args = {"game",   "--speed",  "50",     "--scale", "1",
+                                   "--seed", "1",        "--keys", keys,      "--stop-after",
+                                   "45",     "--scores", table};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  bool went_back = false;
+  const int status =
+      run_program(int(args.size()), argv.data(), GAME_INFO, [&went_back](RunContext& ctx) {
+        if (ctx.resumed)
+          went_back = true;
+        else
+          ctx.machine.add_clock_hook(43 * S, [](std::uint64_t) {
+            push_events({key_down(SDLK_F8, SDL_GetScancodeFromKey(SDLK_F8))});
+            return Machine::NEVER;
+          });
+        game_body(ctx);
+      });
+  EXPECT_TRUE(went_back);
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -252,18 +252,6 @@ var CoilPage = (function () {
       for (let i = 0; i < bytes.length; i += 4096)
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
       const body = JSON.stringify({screen: btoa(text), trace_sha256: digest});
-      if (context) {
-        // Show the screen the run ended with.
-        const px = new Uint8ClampedArray(320 * 200 * 4);
-        const rgb = [[0, 0, 0], [0, 0xAA, 0], [0xAA, 0, 0], [0xAA, 0x55, 0]];
-        for (let y = 0; y < 200; ++y)
-          for (let x = 0; x < 320; ++x) {
-            const v = (bytes[(y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2)] >> (6 - 2 * (x & 3))) & 3;
-            px.set(rgb[v], (y * 320 + x) * 4);
-            px[(y * 320 + x) * 4 + 3] = 255;
-          }
-        context.putImageData(new ImageData(px, 320, 200), 0, 0);
-      }
       status('run ended with status ' + code + ', trace ' + digest);
       if (!reportUrl) return;
       fetch(reportUrl, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: body})

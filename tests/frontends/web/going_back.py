@@ -10,46 +10,18 @@ Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3)
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
 
-import websocket
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+from devtools import free_port  # noqa: E402
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
-
-
-class Page:
-    def __init__(self, ws_url):
-        self.ws = websocket.create_connection(ws_url, timeout=30)
-        self.next_id = 0
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({'id': self.next_id, 'method': method, 'params': params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get('id') == self.next_id:
-                if 'error' in msg:
-                    raise RuntimeError(f'{method}: {msg["error"]}')
-                return msg.get('result', {})
-
-    def key(self, name, key_code):
-        common = {'key': name, 'code': name, 'windowsVirtualKeyCode': key_code}
-        self.call('Input.dispatchKeyEvent', type='keyDown', **common)
-        self.call('Input.dispatchKeyEvent', type='keyUp', **common)
-
-    def evaluate(self, expression):
-        return self.call('Runtime.evaluate', expression=expression,
-                         returnByValue=True)['result'].get('value')
-
+class Page(devtools.Page):
     def status(self):
         return self.evaluate('document.getElementById("status").textContent')
 
@@ -98,17 +70,17 @@ def main():
         # The game at four times the pace, so that a few seconds of play are soon there.
         page.call('Page.navigate', url=url + '?program=game&seed=7&speed=4')
         time.sleep(2)
-        page.key('F5', 116)
+        page.key('F5', key_code=116)
         saved = page.wait_status('Saved ')
         stored = page.evaluate(
             'Object.keys(localStorage).filter(k => k.startsWith("coilrunner-save/"))')
         if len(stored) != 1 or 'coilrunner-save/' + saved[len('Saved '):] != stored[0]:
             sys.exit(f'going back: "{saved}", but the storage holds {stored}')
         time.sleep(2.5)  # ten seconds of play at the pace
-        page.key('F8', 119)
+        page.key('F8', key_code=119)
         page.wait_status('Back to ')
         page.goes_on('F8')
-        page.key('F9', 120)
+        page.key('F9', key_code=120)
         page.wait_status('Loaded ')
         page.goes_on('F9')
         time.sleep(1)

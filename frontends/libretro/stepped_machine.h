@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The machine for a host that must get control back every frame (a libretro front end): the
+// program runs on a stack of its own, and each step() advances it by exactly one frame of
+// emulated time, 1/60 s at the video export's frame times, then hands control back to the
+// host where the frame ends instead of sleeping. The host's keys for a frame go in through the
+// machine's scripted keys, so a run played this way replays the same from its recording.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/pc/frames.h"
+#include "core/pc/key_script.h"
+#include "core/pc/machine.h"
+
+class SteppedMachine : public Machine {
+ public:
+  // `keys` are delivered as a key script delivers them (a recording played on).
+  SteppedMachine(std::vector<ScriptedKey> keys, bool strict_keys);
+  // A program still running is unwound on its own stack first.
+  ~SteppedMachine() override;
+
+  // How the program's run ended: its status, the program it starts in its place, or anything
+  // else it threw (rethrown by step()).
+  struct Ended {
+    int status = 0;
+    std::optional<StartProgram> next;
+  };
+
+  // The program to run; it starts with the first step.
+  void start(std::function<void(Machine&)> program);
+  // Runs the program up to the end of the next frame, with `keys` (ScriptedKey::key values)
+  // typed at the frame's start. False once the program has ended (see ended()); what it threw
+  // other than RunEnded and StartProgram is thrown again here, on the host's stack.
+  bool step(const std::vector<int>& keys = {});
+  const std::optional<Ended>& ended() const { return ended_; }
+
+  // Frames stepped so far; after step k the clock has reached frame_time_ns(k).
+  std::uint64_t frames() const { return frames_; }
+  // The speaker's samples of the last frame: exactly those of its 1/60 s.
+  const std::vector<float>& frame_sound() const { return frame_sound_; }
+
+ protected:
+  void on_event() override;
+  void wait_for_key() override;
+  void play_samples(const std::vector<float>& samples) override;
+
+ private:
+  struct Stacks;
+  void end_frame();
+  void add_keys(const std::vector<int>& keys);
+
+  std::unique_ptr<Stacks> stacks_;
+  std::function<void(Machine&)> program_;
+  std::optional<Ended> ended_;
+  std::exception_ptr error_;
+  std::vector<ScriptedKey> script_;  // what the machine was given, delivered or not
+  bool strict_keys_;
+  bool abandoning_ = false;
+  std::uint64_t frames_ = 0;
+  std::vector<float> frame_sound_;
+};
