@@ -173,7 +173,9 @@ std::optional<QueuedRecording> ScoreDb::take(const std::string& worker, std::int
 void ScoreDb::finish(const QueuedRecording& q, const FinishedGame& game,
                      const std::string& version) {
   std::lock_guard lock(mutex_);
-  Transaction t(*sql_, "BEGIN");
+  // SQLite: the write lock is taken at once, so that two processes never both read and then
+  // find they cannot write.
+  Transaction t(*sql_, dialect() == Dialect::sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
   auto made = run_sql(
       "INSERT INTO runs (recording_sha256, trace_sha256, version, score, level, initials, "
       "length_ns, seed, received_at, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
