@@ -329,7 +329,8 @@ TEST_P(ScoresServer, ARunTakenByADeadServerIsVerifiedByAnother) {
 
 using SoakScoresLoad = ScoresServer;
 
-// 2 000 submissions from 64 clients at once against two servers sharing one database: each
+// 2 000 submissions from 64 clients at once against two servers sharing one database (two
+// connections to one SQLite file, or to one PostgreSQL): each
 // answered with its run, and every run accepted is in the table exactly once. Each is a game
 // played without a key from its own seed; some seeds play the same game, which is one entry.
 TEST_P(SoakScoresLoad, TwoThousandSubmissionsFromSixtyFourClients) {
@@ -416,9 +417,8 @@ std::vector<std::string> postgresql_only() {
 }
 INSTANTIATE_TEST_SUITE_P(Engines, ScoresPostgreSQL, testing::ValuesIn(postgresql_only()),
                          [](const auto& p) { return p.param; });
-INSTANTIATE_TEST_SUITE_P(Engines, SoakScoresLoad, testing::ValuesIn(postgresql_only()),
+INSTANTIATE_TEST_SUITE_P(Engines, SoakScoresLoad, testing::ValuesIn(engines()),
                          [](const auto& p) { return p.param; });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SoakScoresLoad);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScoresPostgreSQL);
 
 }  // namespace
