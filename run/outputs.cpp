@@ -63,8 +63,7 @@ TraceWriter& Outputs::digest_trace() {
 
 void Outputs::write_header(std::uint16_t seed) {
   if (!recorder_) return;
-  recorder_->comment("Coilrunner " + program_ + " key recording; replay with --keys");
-  recorder_->comment("seed " + std::to_string(seed));
+  recorder_->header(program_, seed);
 }
 
 void Outputs::attach(Machine& m) {

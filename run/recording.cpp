@@ -29,6 +29,12 @@ void KeyRecorder::comment(const std::string& text) {
   if (out_.is_open()) put("# " + text + "\n");
 }
 
+void KeyRecorder::header(const std::string& program, std::uint16_t seed) {
+  comment("Coilrunner " + program + " key recording; replay with --keys");
+  comment("seed " + std::to_string(seed));
+  comment(std::string("version ") + COIL_VERSION);
+}
+
 void KeyRecorder::record(std::uint64_t t_ns, std::uint8_t code) {
   if (out_.is_open()) put(format_seconds(t_ns) + " " + key_name(code) + "\n");
 }

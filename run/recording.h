@@ -24,6 +24,9 @@ class KeyRecorder : public KeySink {
   // Why the file could not be opened or finished.
   const std::string& error() const { return error_; }
   void comment(const std::string& text);
+  // The recording's first lines: what made it, its seed and the program's version (a replay
+  // elsewhere, such as the score server's, checks it plays the same program).
+  void header(const std::string& program, std::uint16_t seed);
   void record(std::uint64_t t_ns, std::uint8_t code) override;
   // Finishes the file (renames it over its target); false if anything could not be written.
   bool close();

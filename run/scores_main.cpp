@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// coilrunner-scores: the verified score server. Alone it serves 127.0.0.1:8080 with a SQLite
+// file in $XDG_DATA_HOME/coilrunner-scores/; --listen HOST:PORT and --database sqlite:PATH or
+// postgresql://... choose otherwise.
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "run/font_file.h"
+#include "run/user_dirs.h"
+#include "server/score_db.h"
+#include "server/service.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: coilrunner-scores [--listen HOST:PORT] [--database sqlite:PATH|postgresql://...]\n"
+    "                         [--workers N] [--font PATH]\n";
+
+// $XDG_DATA_HOME/coilrunner-scores/scores.sqlite (~/.local/share without it), its folder made
+// when missing; empty with `error` when there is no home.
+std::string default_database(std::string& error) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const std::string home = user_dirs().home;
+    if (home.empty()) {
+      error = "no home folder for the database: give --database";
+      return "";
+    }
+    base = home + "/.local/share";
+  }
+  const std::string dir = base + "/coilrunner-scores";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make " + dir + ": " + ec.message();
+    return "";
+  }
+  return "sqlite:" + dir + "/scores.sqlite";
+}
+
+bool split_listen(const std::string& s, std::string& host, int& port) {
+  const auto colon = s.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = s.substr(0, colon);
+  const std::string p = s.substr(colon + 1);
+  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  port = std::stoi(p);
+  return port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string listen = "127.0.0.1:8080", database, font_path;
+  ServiceConfig config;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& to) {
+      if (i + 1 >= argc) return false;
+      to = argv[++i];
+      return true;
+    };
+    std::string workers;
+    bool ok = true;
+    if (a == "--listen")
+      ok = value(listen);
+    else if (a == "--database")
+      ok = value(database);
+    else if (a == "--font")
+      ok = value(font_path);
+    else if (a == "--workers") {
+      ok = value(workers) && workers.size() <= 2 &&
+           workers.find_first_not_of("0123456789") == std::string::npos && !workers.empty();
+      if (ok) config.workers = std::stoi(workers);
+      ok = ok && config.workers > 0;
+    } else if (a == "--help") {
+      std::cout << USAGE;
+      return 0;
+    } else
+      ok = false;
+    if (!ok) {
+      std::cerr << "coilrunner-scores: bad option " << a << "\n" << USAGE;
+      return 2;
+    }
+  }
+  std::string host, error;
+  int port = 0;
+  if (!split_listen(listen, host, port)) {
+    std::cerr << "coilrunner-scores: --listen takes HOST:PORT, not " << listen << "\n";
+    return 2;
+  }
+  if (database.empty()) database = default_database(error);
+  if (font_path.empty()) font_path = find_console_font();
+  if (font_path.empty()) error = missing_font_message();
+  std::optional<Font> font;
+  if (error.empty()) font = load_font(font_path, error);
+  if (!error.empty()) {
+    std::cerr << "coilrunner-scores: " << error << "\n";
+    return 1;
+  }
+
+  // SIGINT and SIGTERM end the server from a thread of their own.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  try {
+    ScoreDb db(open_database(database));
+    db.migrate();
+    ScoreService service(db, std::move(*font), config);
+    const int bound = service.bind(host, port);
+    if (bound < 0) {
+      std::cerr << "coilrunner-scores: cannot listen on " << listen << "\n";
+      return 1;
+    }
+    std::cerr << "coilrunner-scores: serving http://" << host << ":" << bound << "/\n";
+    std::thread signals([&] {
+      int sig = 0;
+      sigwait(&stop_signals, &sig);
+      service.stop();
+    });
+    service.serve();
+    pthread_kill(signals.native_handle(), SIGTERM);
+    signals.join();
+  } catch (const SqlError& e) {
+    std::cerr << "coilrunner-scores: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

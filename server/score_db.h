@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The score server's tables on either engine: the runs verified, and the queue of recordings
+// waiting for a worker. Any number of server processes may share one database: a worker takes
+// a recording for a while (its lease), and one taken by a process that died is taken again
+// once the lease is over.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/replay.h"
+#include "server/sql.h"
+
+// The schema's version once every migration ran.
+inline constexpr int SCHEMA_VERSION = 1;
+
+struct StoredRun {
+  std::int64_t id = 0;
+  std::int64_t score = 0;
+  int level = 0;
+  std::string initials;
+  std::string version;
+  std::int64_t length_ns = 0;
+  std::string trace_sha256;
+  std::int64_t received_at = 0;  // seconds since 1970, UTC
+  std::int64_t rank = 0;         // in its version's table of all time
+};
+
+// A recording waiting in the queue, as a worker takes it.
+struct QueuedRecording {
+  std::int64_t id = 0;
+  std::string recording;
+  std::string recording_sha256;
+  std::int64_t received_at = 0;
+};
+
+// What became of a queued recording.
+struct QueueOutcome {
+  bool done = false;        // verified or refused
+  std::int64_t run_id = 0;  // when verified
+  bool created = false;     // the run is new
+  std::string refusal;      // when refused
+};
+
+class ScoreDb {
+ public:
+  explicit ScoreDb(std::unique_ptr<Sql> sql) : sql_(std::move(sql)) {}
+  Dialect dialect() const { return sql_->dialect(); }
+
+  // Creates the tables or brings them to SCHEMA_VERSION; the version reached.
+  int migrate();
+  int schema_version();
+  bool ready();
+
+  // A run already verified from these very bytes.
+  std::optional<StoredRun> run_by_recording(const std::string& recording_sha256);
+  // Puts a recording in the queue (once: the same bytes again give the same entry).
+  std::int64_t enqueue(const std::string& recording, const std::string& recording_sha256,
+                       std::int64_t now);
+  // Takes the oldest recording no worker holds, for `lease_s` seconds.
+  std::optional<QueuedRecording> take(const std::string& worker, std::int64_t now,
+                                      std::int64_t lease_s);
+  // Stores the verified game and marks its queue entry done; a game already stored (the same
+  // trace) is not stored again.
+  void finish(const QueuedRecording& q, const FinishedGame& game, const std::string& version);
+  void refuse(std::int64_t queue_id, const std::string& why);
+  // Nothing when the entry is gone.
+  std::optional<QueueOutcome> outcome(std::int64_t queue_id);
+  void forget(std::int64_t queue_id);
+  // Drops outcomes nobody came back for.
+  void prune(std::int64_t older_than);
+
+  std::optional<StoredRun> run(std::int64_t id);
+  std::optional<std::string> recording(std::int64_t id);
+  // Best first, from `since` on, of one version; each with its rank in that list.
+  std::vector<StoredRun> table(const std::string& version, std::int64_t since, int limit);
+
+ private:
+  std::vector<SqlRow> run_sql(const std::string& s, const std::vector<SqlValue>& p = {}) {
+    return sql_->run(s, p);
+  }
+  StoredRun with_rank(StoredRun r);
+
+  std::mutex mutex_;  // one statement or transaction at a time on the connection
+  std::unique_ptr<Sql> sql_;
+};

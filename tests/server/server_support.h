@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// What the score server's tests share: the font, and recordings that are finished games.
+#pragma once
+
+#include <string>
+
+#include "core/pc/font.h"
+
+const Font& test_font();
+// A recording's text with this version's "# version" line after its seed.
+std::string with_version(const std::string& recording);
+// `recording` (a finished game) with `initials` typed at the initials' prompt.
+std::string with_initials(const std::string& recording, const std::string& initials);
+// The golden played game played on to its end and the table after it, with initials typed.
+std::string finished_played_game();
