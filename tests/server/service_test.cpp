@@ -334,6 +334,11 @@ using SoakScoresLoad = ScoresServer;
 // answered with its run, and every run accepted is in the table exactly once. Each is a game
 // played without a key from its own seed; some seeds play the same game, which is one entry.
 TEST_P(SoakScoresLoad, TwoThousandSubmissionsFromSixtyFourClients) {
+#ifdef __SANITIZE_ADDRESS__
+  // Under the sanitizers the load only runs ten times slower and checks nothing more: the
+  // normal build runs it.
+  GTEST_SKIP() << "a load test, run by the normal build";
+#endif
   ScoreDb second_db(open_database(url_));
   ServiceConfig config;
   config.log = [](const std::string&) {};
