@@ -3,7 +3,6 @@
 // can block, outputs written through the descriptor that made them, a closed pipe and a
 // refused load handled without losing or replacing anything.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,10 +245,9 @@ TEST(Outputs, SaveToStandardOutput) {
 
 // A full file system, where the test may make one (mounting a small tmpfs needs root).
 TEST(Outputs, AFullFileSystemLeavesTheOldFiles) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const std::string dir = fresh_dir("full");
-  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const SmallTmpfs disk(dir);
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const std::string wav = dir + "/run.wav", table = dir + "/window";
   write_text_file(wav, "old sound\n");
   write_text_file(table, "old place\n");
@@ -262,7 +260,6 @@ TEST(Outputs, AFullFileSystemLeavesTheOldFiles) {
   EXPECT_EQ(read_text_file(wav), "old sound\n");
   EXPECT_EQ(read_text_file(table), "old place\n");
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"run.wav", "window"}));
-  ::umount(dir.c_str());
 }
 
 }  // namespace

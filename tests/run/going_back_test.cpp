@@ -7,7 +7,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,22 +368,10 @@ TEST_F(WindowTest, ContinueReplaysARecordingAndHandsTheKeyboardOverWhereItEnds) 
 // that starts again keeps nothing of its own to lose, and the run's status is 1 all the same.
 TEST_F(WindowTest, AHighScoreLostBeforeGoingBackStillFailsTheRun) {
   const std::string dir = temp_path("full-disk-window");
-  std::filesystem::create_directories(dir);
-  if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "needs root to mount a small tmpfs";
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount(dir.c_str()); }
-  } unmount{dir};
+  const SmallTmpfs disk(dir);
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  disk.fill();
   const std::string table = dir + "/high-scores";
-  {  // fill it
-    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::string block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-    }
-    std::fclose(f);
-  }
   // The seed's first game ends at once with a score for the table; ABC are its initials.
   const std::string keys = temp_path("lost-entry.keys");
   write_text_file(keys, "40 A\n40.5 B\n41 C\n");

@@ -2,7 +2,6 @@
 // The high-score table kept in a file between runs.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,24 +420,12 @@ TEST(ScoreFile, GamesFinishingTogetherOnOneTableAllKeepTheirEntries) {
 // full filesystem needs root (a small tmpfs); elsewhere the test is skipped.
 TEST(ScoreFile, AFullDiskIsStatusOneWithTheReason) {
   const std::string dir = temp_path("full-disk");
-  std::filesystem::create_directories(dir);
-  if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "needs root to mount a small tmpfs";
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount(dir.c_str()); }
-  } unmount{dir};
+  const SmallTmpfs disk(dir);
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const std::string path = dir + "/high-scores", table = format_high_scores(fresh_table());
   write_text_file(path, table);
   write_text_file(dir + "/high-scores.lock", "");
-  {  // fill it
-    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::string block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-    }
-    std::fclose(f);
-  }
+  disk.fill();
   std::string err;
   hero_run("full-disk", "ABC", "--scores " + path, &err, 1);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

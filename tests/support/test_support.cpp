@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/test_support.h"
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,24 @@ Font console_font() {
   return *font;
 }
 }  // namespace
+
+SmallTmpfs::SmallTmpfs(const std::string& dir) : dir_(dir) {
+  std::filesystem::create_directories(dir);
+  mounted_ = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+SmallTmpfs::~SmallTmpfs() {
+  if (mounted_) umount(dir_.c_str());
+}
+
+void SmallTmpfs::fill() const {
+  std::FILE* f = std::fopen((dir_ + "/filler").c_str(), "wb");
+  if (!f) return;
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+}
 
 // Unpacked by gzip: the core's tests link no zlib.
 std::vector<std::uint8_t> console_font_bytes() {

@@ -23,6 +23,23 @@ int run_command(const std::string& command);
 int run_program_file(const std::string& exe, const std::string& args, std::string* err = nullptr);
 
 std::string temp_path(const std::string& name);
+// A file system of 64 KiB mounted at `dir` (made if missing) for as long as it lives, to fill
+// up: mounting one needs root, so `mounted()` says whether the test can go on.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& dir);
+  ~SmallTmpfs();
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  // Writes a file `filler` in it until nothing more fits.
+  void fill() const;
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
 // The bytes of the console font (Lat15-VGA8), unpacked.
 std::vector<std::uint8_t> console_font_bytes();
 std::vector<std::uint8_t> read_file(const std::string& path);
