@@ -130,7 +130,8 @@ TEST_P(ScoresServer, AFinishedGameIsEnteredOnceWithItsScore) {
   EXPECT_EQ(client().Get("/api/v1/runs/99999999999999999999")->status, 404);
   EXPECT_TRUE(has(scores(), "\"scores\":[" + first->body.substr(0, first->body.size() - 1) + "]"))
       << scores();
-  // One log line a request.
+  // One log line a request, written once the answer is sent: counted with the server stopped.
+  finish();
   std::lock_guard lock(log_mutex_);
   EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
                           [](const std::string& line) {
