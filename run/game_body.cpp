@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,30 @@ class HandedKeeper final : public ScoreKeeper {
   bool lost_ = false;
 };
 
+// Tells the run when a game the player played is finished; keeps the table as `inner`.
+class FinishingKeeper final : public ScoreKeeper {
+ public:
+  FinishingKeeper(ScoreKeeper& inner, const std::function<void(bool)>& finished)
+      : inner_(inner), finished_(finished) {}
+  void restore(HighScores& table) override { inner_.restore(table); }
+  void keep(const HighScores& table) override { inner_.keep(table); }
+  void game_finished(const HighScores& table, bool entered) override {
+    inner_.game_finished(table, entered);
+    if (finished_) finished_(entered);
+  }
+
+ private:
+  ScoreKeeper& inner_;
+  const std::function<void(bool)>& finished_;
+};
+
+// The game with `keeper`, which the run hears from when the table has been shown.
+void play(Game& g, RunContext& ctx, ScoreKeeper& keeper) {
+  FinishingKeeper shown(keeper, ctx.game_finished);
+  g.score_keeper = &shown;
+  game_main(g);
+}
+
 }  // namespace
 
 void game_body(RunContext& ctx) {
@@ -75,8 +100,7 @@ void game_body(RunContext& ctx) {
   if (ctx.script_comments) recorded = recorded_high_scores(*ctx.script_comments, "game");
   if (ctx.score_keeper) {
     HandedKeeper keeper(ctx, std::move(recorded));
-    g.score_keeper = &keeper;
-    game_main(g);
+    play(g, ctx, keeper);
     return;
   }
   std::string path = scores_file(ctx.options, user_dirs());
@@ -94,7 +118,6 @@ void game_body(RunContext& ctx) {
   if (ctx.note)
     scores.on_lost(
         [&ctx](const std::string&) { ctx.note("High score not saved: see the terminal"); });
-  g.score_keeper = &scores;
   // However the body ends, a lost entry stays lost: going back starts a new body, and the run's
   // status is 1 all the same.
   struct NoteLost {
@@ -104,5 +127,5 @@ void game_body(RunContext& ctx) {
       if (scores.lost()) ctx.entry_lost = true;
     }
   } note_lost{ctx, scores};
-  game_main(g);
+  play(g, ctx, scores);
 }

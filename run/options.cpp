@@ -13,6 +13,7 @@
 
 #include "run/files.h"
 #include "run/output_file.h"
+#include "run/score_submission.h"
 #include "run/user_dirs.h"
 
 #include "frontends/video/video_formats.h"
@@ -113,6 +114,14 @@ const char* set_video_size(Options& o, const std::string& value) {
   return nullptr;
 }
 
+const char* set_scores_server(Options& o, const std::string& value) {
+  std::string why;
+  if (!check_scores_server(value, why))
+    return "an address http://HOST[:PORT] (https is not supported)";
+  o.scores_server = value;
+  return nullptr;
+}
+
 using enum Takers;
 using enum ValueKind;
 
@@ -174,6 +183,9 @@ constexpr OptionRow OPTION_TABLE[] = {
      "with --continue: replay at the original pace, then play on", set_switch<&Options::watch>},
     {"--scores", nullptr, both, file, "FILE", true,
      "keep the high-score table in FILE; 'none': for this run only", set_file<&Options::scores>},
+    {"--scores-server", nullptr, game, address, "URL", true,
+     "send every finished game that enters the table to the score server at URL",
+     set_scores_server},
     {"--screenshot-dir", nullptr, both, folder, "DIR", true,
      "where F12 saves screenshots (default: Pictures/coilrunner)",
      set_file<&Options::screenshot_dir>},

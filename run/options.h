@@ -35,6 +35,7 @@ struct Options {
   int window_x = 0, window_y = 0, window_w = 0, window_h = 0;
   std::string scores;          // high-score file, "none" for none; empty: the default
   std::string screenshot_dir;  // where F12 writes; empty: the pictures folder
+  std::string scores_server;   // game only: where finished games go (http://...); empty: none
   bool no_gamepad = false;
   bool no_config = false;  // the settings file is not read
   bool help = false;
@@ -64,7 +65,7 @@ enum class Takers { both, game, title };
 
 // What an option's value is: none for a switch; files and folders may start with "~/" in the
 // settings file.
-enum class ValueKind { none, file, folder, number, seconds, size };
+enum class ValueKind { none, file, folder, number, seconds, size, address };
 
 // One option. The parser, the settings file, --help and the checks of the manual page and
 // the completion all read the one table of these.

@@ -29,10 +29,13 @@ void KeyRecorder::comment(const std::string& text) {
   if (out_.is_open()) put("# " + text + "\n");
 }
 
+std::vector<std::string> recording_header(const std::string& program, std::uint16_t seed) {
+  return {"Coilrunner " + program + " key recording; replay with --keys",
+          "seed " + std::to_string(seed), std::string("version ") + COIL_VERSION};
+}
+
 void KeyRecorder::header(const std::string& program, std::uint16_t seed) {
-  comment("Coilrunner " + program + " key recording; replay with --keys");
-  comment("seed " + std::to_string(seed));
-  comment(std::string("version ") + COIL_VERSION);
+  for (const std::string& line : recording_header(program, seed)) comment(line);
 }
 
 void KeyRecorder::record(std::uint64_t t_ns, std::uint8_t code) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/pc/key_script.h"
 #include "core/pc/text.h"
@@ -22,6 +23,7 @@
 #include "run/handover.h"
 #include "run/outputs.h"
 #include "run/run_start.h"
+#include "run/score_submission.h"
 #include "run/settings.h"
 #include "run/signals.h"
 #include "run/user_dirs.h"
@@ -88,7 +90,8 @@ struct Run {
   std::optional<Handover> handed;  // started by title
   std::unique_ptr<Machine> machine;
   WindowMachine* window = nullptr;
-  std::vector<std::string> resumed_comments;  // what a run gone back starts from
+  std::vector<std::string> resumed_comments;      // what a run gone back starts from
+  std::unique_ptr<ScoreSubmissions> submissions;  // --scores-server
   bool finished = false;
 
   int fail(int status, const std::string& message) const {
@@ -160,6 +163,38 @@ void open_the_outputs(Run& run) {
   const bool player_saves = !run.options.headless && run.info.has_trace;
   if (GoingBack::needs_digest(run.options, player_saves))
     run.back.attach_digest(run.outputs.digest_trace(), player_saves);
+}
+
+// --scores-server: a build without an HTTP client refuses it before the run starts.
+void reach_the_score_server(Run& run) {
+  if (run.options.scores_server.empty()) return;
+  if (!can_submit_scores())
+    throw EndBefore{2, "--scores-server: this build has no HTTP client (cpp-httplib)"};
+  run.submissions = std::make_unique<ScoreSubmissions>(run.options.scores_server, run.me);
+}
+
+// The run's first game, when it entered the table, goes to the score server with the keys up
+// to now: the server plays a recording's first game only, so a later one could not be
+// checked. Only games played live: never a replay (--keys in the window, --load, a run gone
+// back). Its rank shows over the picture when it comes.
+void submit_finished_games(Run& run, RunContext& ctx) {
+  if (!run.submissions) return;
+  ctx.game_finished = [&run, &ctx, first = true](bool entered) mutable {
+    const Options& o = run.options;
+    const Machine& m = *run.machine;
+    const bool was_first = std::exchange(first, false);
+    if (!was_first || !entered || ctx.resumed || m.replaying() || !o.load.empty() ||
+        (!o.headless && !o.keys.empty()))
+      return;
+    run.submissions->submit(finished_recording(run.me, run.back.seed, run.back.start_comments,
+                                               m.key_log(), m.now_ns()));
+  };
+  if (!run.window) return;
+  constexpr std::uint64_t LOOK_NS = 250'000'000;
+  run.machine->add_clock_hook(LOOK_NS, [&run](std::uint64_t now) {
+    for (const std::string& rank : run.submissions->answers()) run.window->show_message(rank);
+    return now + LOOK_NS;
+  });
 }
 
 // Started by title: its window's place, and its picture until the game clears the screen.
@@ -306,6 +341,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     find_the_game(run);
     load_the_font(run);
     read_the_start(run);
+    reach_the_score_server(run);
     open_the_outputs(run);
     take_the_handover(run);
     make_the_machine(run);
@@ -326,7 +362,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     ctx.note = [window = run.window](const std::string& message) { window->show_message(message); };
     let_the_player_go_back(run, ctx);
   }
+  submit_finished_games(run, ctx);
   Ending end = run_body(run, ctx, body);
+  // A script may rely on its submission: a headless run waits a little for it.
+  if (run.submissions && run.options.headless) run.submissions->finish(5);
   if (ctx.entry_lost && end.status == 0) end.status = 1;
   const bool ok = finish_the_outputs(run);
   set_display_lost_finish({});

@@ -79,7 +79,10 @@ void show_high_scores(Game& g) {
 void enter_high_score(Game& g) {
   const GameState& st = g.state;
   const int place = high_score_place(g.scores, st.score_ten_thousands, st.score_units);
-  if (place < 0) return;
+  if (place < 0) {
+    if (g.score_keeper) g.score_keeper->game_finished(g.scores, false);
+    return;
+  }
 
   delay(g, 32000);
   redraw_playfield(g, WITHOUT_SERPENTS);
@@ -113,4 +116,5 @@ void enter_high_score(Game& g) {
   keep_high_scores(g);
 
   show_high_scores(g);
+  if (g.score_keeper) g.score_keeper->game_finished(g.scores, true);
 }

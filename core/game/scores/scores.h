@@ -57,6 +57,9 @@ class ScoreKeeper {
   virtual void restore(HighScores& table) = 0;
   // The table has changed.
   virtual void keep(const HighScores& table) = 0;
+  // A game the player played is finished: its entry typed in and the table shown with it
+  // (`entered`), or it did not make the table.
+  virtual void game_finished(const HighScores&, bool /*entered*/) {}
 };
 
 // Keeps nothing: the game starts from `table` when there is one (a replay's recorded table).
