@@ -9,11 +9,11 @@
 namespace {
 
 // The options a settings file may set (those of the window, the sound and the keyboard), by
-// their names without the dashes.
-const OptionRow* find_setting(std::string_view name, const ProgramInfo& info) {
+// their names without the dashes. Both programs read the one file: a setting of the other
+// program is found too, and left to it.
+const OptionRow* find_setting(std::string_view name) {
   for (const OptionRow& row : option_table())
-    if (row.setting && offered(row, info) && name == std::string_view(row.name).substr(2))
-      return &row;
+    if (row.setting && name == std::string_view(row.name).substr(2)) return &row;
   return nullptr;
 }
 
@@ -39,11 +39,12 @@ bool apply_settings(std::string_view text, const std::string& file, const std::s
 
     std::size_t eq = line.find('=');
     const std::string name(trim(line.substr(0, eq)));
-    const OptionRow* row = find_setting(name, info);
+    const OptionRow* row = find_setting(name);
     if (!row) {
       error = where + "unknown setting '" + name + "'";
       return false;
     }
+    if (!offered(*row, info)) continue;
     std::optional<std::string> value;
     if (eq != std::string_view::npos)
       value = at_home(std::string(trim(line.substr(eq + 1))), *row, home);

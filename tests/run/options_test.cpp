@@ -202,7 +202,7 @@ namespace {
 TEST(Options, EveryOptionSetsAPartOfItsOwn) {
   std::vector<Options> set;
   for (const OptionRow& row : option_table()) {
-    const std::string samples[] = {"", "x.mp4", "d", "2", "1", "64x64"};
+    const std::string samples[] = {"", "x.mp4", "d", "2", "1", "64x64", "http://127.0.0.1:8080"};
     const std::string value = samples[int(row.kind)];
     Options o;
     std::string error;

@@ -43,9 +43,11 @@ TEST(Settings, EverySettingIsTheOptionOfItsName) {
             "pause-when-inactive\n"
             "scores = ~/games/scores\n"
             "screenshot-dir = shots\n"
+            "scores-server = http://127.0.0.1:8080\n"
             "no-gamepad\n",
             o, error))
       << error;
+  EXPECT_EQ(o.scores_server, "http://127.0.0.1:8080");
   EXPECT_EQ(o.scale, 2);
   EXPECT_TRUE(o.fullscreen && o.no_aspect && o.mute && o.strict_keys && o.pause_when_inactive &&
               o.no_gamepad);
@@ -54,6 +56,14 @@ TEST(Settings, EverySettingIsTheOptionOfItsName) {
   EXPECT_EQ(o.speed, 1.5);
   EXPECT_EQ(o.scores, "/home/p/games/scores");
   EXPECT_EQ(o.screenshot_dir, "shots");
+  // The title reads the same file and leaves the game's own settings to it.
+  constexpr ProgramInfo TITLE = {"title", "", false, true, nullptr};
+  Options t;
+  ASSERT_TRUE(apply_settings("scores-server = http://127.0.0.1:8080\nscale = 3\n", "c", "/home/p",
+                             TITLE, t, error))
+      << error;
+  EXPECT_EQ(t.scores_server, "");
+  EXPECT_EQ(t.scale, 3);
 }
 
 TEST(Settings, AWrongLineNamesTheFileAndTheLine) {
