@@ -616,8 +616,8 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$dir/display")
 xev -root -event substructure >"$dir/events" 2>/dev/null &
 watcher=$!
-window() {  # the window of class coilrunner
-  for _ in $(seq 200); do
+window() {  # the window of class coilrunner; a sanitizer build on a busy machine is slow to show it
+  for _ in $(seq 600); do
     w=$(xdotool search --class '^coilrunner$' 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return; }
     sleep 0.05
