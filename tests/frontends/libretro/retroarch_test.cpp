@@ -17,6 +17,7 @@ const std::string CORE = COIL_LIBRETRO_CORE;
 const std::string GAME = COIL_GAME_EXE;
 const std::string CONFIG = COIL_TEST_DATA "/frontends/libretro/retroarch";
 const std::string PLAYED = COIL_TEST_DATA "/golden/played.keys";
+const std::string BUILD = COIL_BUILD_DIR;
 
 bool have(const char* tool) {
   return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
@@ -32,8 +33,15 @@ Png play_in_retroarch(const std::string& name, const std::string& content, int f
   std::filesystem::create_directories(dir + "/run");
   std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
   const std::string shot = dir + "/shot.png";
-  std::string config = " --config " + CONFIG + "/retroarch.cfg";
-  if (!extra.empty()) config += " --appendconfig " + CONFIG + "/" + extra;
+  // RetroArch takes what a core can do (states, run-ahead) from its info file, which it finds
+  // for cores in its cores folder: this build's.
+  write_text_file(dir + "/build.cfg", "libretro_directory = \"" + BUILD + "\"\n" +
+                                          "libretro_info_path = \"" + BUILD + "\"\n" +
+                                          "core_info_cache_enable = \"false\"\n");
+  std::string config =
+      " --config " + CONFIG + "/retroarch.cfg --appendconfig '" + dir + "/build.cfg";
+  if (!extra.empty()) config += "|" + CONFIG + "/" + extra;
+  config += "'";
   const std::string command =
       "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
       "/home/.config' XDG_RUNTIME_DIR='" + dir +
@@ -92,9 +100,9 @@ TEST_F(RetroArch, StartsTheGameWithoutContent) {
 }
 
 // With the golden game's keys as content, frame k is the headless game's at k/60 s, pixel for
-// pixel; and the same with rewind and run-ahead asked for. (RetroArch asks for the state's size
-// when the content is loaded, before the first frame, when the core has none yet, and so
-// leaves both off: the run must still be the same.)
+// pixel; and the same with rewind and run-ahead asked for. (RetroArch tries a state when the
+// content is loaded, before the first frame, when the core has none yet, and so turns both
+// off: the run must still be the same.)
 TEST_F(RetroArch, ReplaysContentAsTheHeadlessGame) {
   const Png headless = headless_at(5);
   for (const char* extra : {"", "going_back.cfg"}) {
