@@ -18,6 +18,14 @@ const std::string GAME = COIL_GAME_EXE;
 const std::string CONFIG = COIL_TEST_DATA "/frontends/libretro/retroarch";
 const std::string PLAYED = COIL_TEST_DATA "/golden/played.keys";
 const std::string BUILD = COIL_BUILD_DIR;
+// A sanitized core loads only into a process whose first library is the sanitizer's runtime;
+// RetroArch's own leaks at its exit are not the core's.
+#ifdef COIL_ASAN_RUNTIME
+const std::string SANITIZED =
+    "env LD_PRELOAD='" COIL_ASAN_RUNTIME "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 ";
+#else
+const std::string SANITIZED;
+#endif
 
 bool have(const char* tool) {
   return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
@@ -46,9 +54,10 @@ Png play_in_retroarch(const std::string& name, const std::string& content, int f
       "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
       "/home/.config' XDG_RUNTIME_DIR='" + dir +
       "/run' timeout 60 xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp' "
-      "dbus-run-session -- retroarch --verbose" +
-      config + " -L '" + CORE + "' " + content + " --max-frames=" + std::to_string(frames) +
-      " --max-frames-ss --max-frames-ss-path='" + shot + "' >'" + dir + "/log' 2>&1";
+      "dbus-run-session -- " +
+      SANITIZED + "retroarch --verbose" + config + " -L '" + CORE + "' " + content +
+      " --max-frames=" + std::to_string(frames) + " --max-frames-ss --max-frames-ss-path='" + shot +
+      "' >'" + dir + "/log' 2>&1";
   EXPECT_EQ(run_command(command), 0) << read_text_file(dir + "/log");
   return read_png(shot);
 }
