@@ -52,10 +52,8 @@ Png play_in_retroarch(const std::string& name, const std::string& content, int f
   config += "'";
   const std::string command =
       "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
-      "/home/.config' XDG_RUNTIME_DIR='" + dir +
-      "/run' timeout 60 xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp' "
-      "dbus-run-session -- " +
-      SANITIZED + "retroarch --verbose" + config + " -L '" + CORE + "' " + content +
+      "/home/.config' XDG_RUNTIME_DIR='" + dir + "/run' " + CONFIG + "/run-retroarch " + SANITIZED +
+      "retroarch --verbose" + config + " -L '" + CORE + "' " + content +
       " --max-frames=" + std::to_string(frames) + " --max-frames-ss --max-frames-ss-path='" + shot +
       "' >'" + dir + "/log' 2>&1";
   EXPECT_EQ(run_command(command), 0) << read_text_file(dir + "/log");
@@ -74,7 +72,7 @@ Png headless_at(int seconds) {
 class RetroArch : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"retroarch", "xvfb-run", "Xvfb", "dbus-run-session", "timeout"})
+    for (const char* tool : {"retroarch", "Xvfb", "dbus-run-session", "timeout"})
       if (!have(tool)) GTEST_SKIP() << "no " << tool;
   }
 };
