@@ -13,7 +13,7 @@
 
 #include "run/files.h"
 #include "run/output_file.h"
-#include "run/score_submission.h"
+#include "run/server_address.h"
 #include "run/user_dirs.h"
 
 #include "frontends/video/video_formats.h"

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "core/pc/key_script.h"
-
-// The server's address: "http://HOST[:PORT]", without a path. False with why for anything
-// else (another scheme, https among them, a path, a user name, no host).
-bool check_scores_server(std::string_view url, std::string& why);
+#include "run/server_address.h"
 
 // Whether this build can submit at all (it has an HTTP client).
 bool can_submit_scores();
