@@ -19,11 +19,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests',
                                 'frontends', 'web'))
-from devtools import Page, free_port  # noqa: E402
+from devtools import start_chromium  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -83,27 +82,11 @@ def main():
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, 'frontends', 'web', 'page', 'serve.py'), a.site],
                               stdout=subprocess.PIPE, text=True)
     url = server.stdout.readline().strip()
-    port = free_port()
-    flags = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', f'--user-data-dir={tmp}/profile',
-             f'--remote-debugging-port={port}', f'--window-size={a.size.replace("x", ",")}',
-             '--autoplay-policy=user-gesture-required']
+    flags = [f'--window-size={a.size.replace("x", ",")}', '--autoplay-policy=user-gesture-required']
     if not a.window:
         flags.append('--headless')
-    if os.getuid() == 0:
-        flags.append('--no-sandbox')
-    browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+    browser, page = start_chromium(f'{tmp}/profile', flags)
     try:
-        for _ in range(100):
-            try:
-                targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json'))
-                break
-            except OSError:
-                time.sleep(0.1)
-        target = next(t for t in targets if t['type'] == 'page')
-        page = Page(target['webSocketDebuggerUrl'])
-        page.call('Page.enable')
         shots = a.shots
         if shots:
             os.makedirs(shots, exist_ok=True)

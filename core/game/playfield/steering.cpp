@@ -5,33 +5,31 @@
 
 #include "core/game/game.h"
 
+namespace {
+
+// How far along one axis the target lies, and the two directions of that axis: towards it
+// (`plus` when it lies ahead, else `minus`) and away.
+struct Axis {
+  int distance;
+  std::uint8_t towards, away;
+};
+
+Axis axis_towards(int from, int to, std::uint8_t plus, std::uint8_t minus) {
+  if (to > from) return {to - from, plus, minus};
+  return {from - to, minus, plus};
+}
+
+}  // namespace
+
 void make_preferences(Game& g, std::int16_t column, std::int16_t target_column, std::int16_t row,
                       std::int16_t target_row) {
-  int dx, dy;
-  std::uint8_t h_towards, h_away, v_towards, v_away;
-  if (target_column > column) {
-    dx = target_column - column;
-    h_towards = DIR_RIGHT;
-    h_away = DIR_LEFT;
-  } else {
-    dx = column - target_column;
-    h_towards = DIR_LEFT;
-    h_away = DIR_RIGHT;
-  }
-  if (target_row > row) {
-    dy = target_row - row;
-    v_towards = DIR_DOWN;
-    v_away = DIR_UP;
-  } else {
-    dy = row - target_row;
-    v_towards = DIR_UP;
-    v_away = DIR_DOWN;
-  }
+  const Axis h = axis_towards(column, target_column, DIR_RIGHT, DIR_LEFT);
+  const Axis v = axis_towards(row, target_row, DIR_DOWN, DIR_UP);
   auto& d = g.cur.cur_try_dirs;
-  if (dx > dy)
-    d = {h_towards, v_towards, v_away, h_away};
+  if (h.distance > v.distance)
+    d = {h.towards, v.towards, v.away, h.away};
   else
-    d = {v_towards, h_towards, h_away, v_away};
+    d = {v.towards, h.towards, h.away, v.away};
 }
 
 void prefer_towards(Game& g, int i, std::int16_t target_column, std::int16_t target_row) {

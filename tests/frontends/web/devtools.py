@@ -3,7 +3,11 @@
 the web benchmark share. Needs Debian's python3-websocket."""
 import base64
 import json
+import os
 import socket
+import subprocess
+import time
+import urllib.request
 
 import websocket
 
@@ -12,6 +16,34 @@ def free_port():
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
         return s.getsockname()[1]
+
+
+def start_chromium(profile, flags=(), page_class=None):
+    """Chromium with a profile of its own, listening for DevTools on a free port: the browser's
+    process (the caller ends its process group) and its page, a `page_class` (Page)."""
+    port = free_port()
+    flags = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', f'--user-data-dir={profile}',
+             f'--remote-debugging-port={port}', *flags]
+    if os.getuid() == 0:
+        flags.append('--no-sandbox')
+    browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    targets = []
+    for _ in range(100):
+        try:
+            targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json'))
+            break
+        except OSError:
+            time.sleep(0.1)
+    try:
+        page = (page_class or Page)(next(t for t in targets if t['type'] == 'page')['webSocketDebuggerUrl'])
+    except Exception:
+        os.killpg(browser.pid, 9)
+        browser.wait()
+        raise
+    page.call('Page.enable')
+    return browser, page
 
 
 class Page:

@@ -7,18 +7,15 @@ after each (the status line says so, the picture moves on, the save matches its 
 Usage: tests/frontends/web/going_back.py URL   (the page's address, as serve.py prints it)
 Needs Debian's python3-websocket (so it runs with the system's /usr/bin/python3).
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
-from devtools import free_port  # noqa: E402
+from devtools import start_chromium  # noqa: E402
 
 
 class Page(devtools.Page):
@@ -50,23 +47,8 @@ class Page(devtools.Page):
 def main():
     url = sys.argv[1]
     tmp = tempfile.mkdtemp(prefix='coil-web-back-')
-    port = free_port()
-    flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', f'--user-data-dir={tmp}/profile',
-             f'--remote-debugging-port={port}']
-    if os.getuid() == 0:
-        flags.append('--no-sandbox')
-    browser = subprocess.Popen(['chromium', *flags, 'about:blank'], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+    browser, page = start_chromium(f'{tmp}/profile', ['--headless'], Page)
     try:
-        for _ in range(100):
-            try:
-                targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json'))
-                break
-            except OSError:
-                time.sleep(0.1)
-        page = Page(next(t for t in targets if t['type'] == 'page')['webSocketDebuggerUrl'])
-        page.call('Page.enable')
         # The game at four times the pace, so that a few seconds of play are soon there.
         page.call('Page.navigate', url=url + '?program=game&seed=7&speed=4')
         time.sleep(2)
