@@ -170,6 +170,11 @@ std::vector<std::uint8_t> RetroHost::serialize() {
   return state;
 }
 
+bool RetroHost::serialize(std::vector<std::uint8_t>& into) {
+  into.resize(api_->serialize_size());
+  return api_->serialize(into.data(), into.size());
+}
+
 bool RetroHost::unserialize(const std::vector<std::uint8_t>& state) {
   return api_->unserialize(state.data(), state.size());
 }
