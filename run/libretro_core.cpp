@@ -72,6 +72,8 @@ struct Start {
   std::optional<SaveState> save;  // content that is a save: checked where its replay ends
   std::string save_path;
   bool title = false;  // the title runs first, and starts the game
+  // A save or a state names the table its run started from; none named is a fresh one.
+  bool names_table = false;
   // The screen the title left, which the game finds at its start.
   std::optional<std::array<std::uint8_t, SCREEN_BYTES>> handed_screen;
   int handed_palette = 0;
@@ -123,8 +125,9 @@ Core* core = nullptr;
 // it: a state made before the first frame names it. New entries are still merged into the file
 // as it is then, so nothing kept since is lost.
 void pin_starting_table(Session& s) {
+  const bool from_file = !s.ctx->resumed && !s.start.names_table;
   s.ctx->resumed = true;
-  if (recorded_high_scores(s.script_comments, "game")) return;  // the content's own
+  if (!from_file || recorded_high_scores(s.script_comments, "game")) return;
   const std::string path = scores_file(s.options, user_dirs());
   if (path.empty()) return;
   ScoreFile file(path, "game");
@@ -229,6 +232,7 @@ Start start_of(const SaveState& st) {
   s.seed = st.seed;
   s.play_on_ns = st.end_ns;
   s.comments = st.comments;
+  s.names_table = true;
   return s;
 }
 
