@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,7 +105,7 @@ struct Core {
   bool speed_keys = true;
   bool title_first = false;
   std::optional<Start> content;  // what retro_load_game gave, for retro_reset
-  Session* session = nullptr;  // in the arena
+  Session* session = nullptr;    // in the arena
   // Counts what changes the run (a frame, a state loaded, a reset): a state's text made since
   // the last change is made once.
   std::uint64_t moves = 0;
@@ -426,8 +426,7 @@ bool read_snapshot(const std::byte* in, std::size_t size) {
     return false;
   std::memcpy(core->arena.heap(), in + sizeof h, h.heap_bytes);
   forget_stack_notes();
-  std::memcpy(core->arena.stack_base() + h.stack_from, in + sizeof h + h.heap_bytes,
-              h.stack_bytes);
+  std::memcpy(core->arena.stack_base() + h.stack_from, in + sizeof h + h.heap_bytes, h.stack_bytes);
   core->session = h.session;
   ++core->moves;
   core->ended_told = false;
@@ -649,7 +648,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   if (!core || !core->session) return false;
   const auto* in = static_cast<const std::byte*>(data);
-  const auto* text_end = static_cast<const std::byte*>(std::memchr(in, 0, size));
+  const auto* text_end = size ? static_cast<const std::byte*>(std::memchr(in, 0, size)) : nullptr;
   const std::size_t text_size = text_end ? std::size_t(text_end - in) : size;
   if (text_end && read_snapshot(text_end + 1, size - text_size - 1)) {
     // The run is where the state's text was made.

@@ -68,6 +68,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { give_b
 void operator delete(void* p, const std::nothrow_t&) noexcept { give_back(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { give_back(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { give_back(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  give_back(p);
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { give_back(p); }
+
+// The module's own copy of the C++ library keeps a pool for exceptions thrown when memory runs
+// out; it goes when the front end unloads the module.
+namespace __gnu_cxx {
+void __freeres() noexcept;
 }
+__attribute__((destructor)) static void free_the_librarys_pool() { __gnu_cxx::__freeres(); }

@@ -189,8 +189,8 @@ TEST(RetroCore, StartsAtTheTitleThenTheGame) {
                          title_to_game.begin(), title_to_game.end()));
   const std::string dir = fresh_dir("libretro-title-state");
   write_bytes(dir + "/title.state", at_title);
-  EXPECT_NE(run_program_file(PLAYER, CORE + " " + dir + " " + keys + " " + dir +
-                                         "/title.state 1 " + dir + "/out"),
+  EXPECT_NE(run_program_file(PLAYER, CORE + " " + dir + " " + keys + " " + dir + "/title.state 1 " +
+                                         dir + "/out"),
             0);
 }
 
