@@ -14,6 +14,7 @@ constexpr int CHOSEN_COLOUR = 2;
 // A direction held goes on by itself after a quarter of a second, five steps a second.
 constexpr int REPEAT_AFTER = 15;
 constexpr int REPEAT_EVERY = 12;
+constexpr int FROM_BEFORE = -1;
 
 constexpr bool held(std::uint16_t buttons, unsigned id) { return buttons >> id & 1; }
 
@@ -47,21 +48,23 @@ std::optional<std::uint8_t> waiting_initial(const Machine& m) {
 std::vector<int> PadKeys::presses(std::uint16_t now, bool entry_waits) {
   const std::uint16_t before = before_;
   before_ = now;
+  const int way = held(now, RETRO_DEVICE_ID_JOYPAD_UP) - held(now, RETRO_DEVICE_ID_JOYPAD_DOWN);
   if (!entry_waits) {
     chosen_ = 0;
-    held_ = 0;
+    // A direction still held from steering as the entry begins chooses nothing until let go.
+    held_way_ = way;
+    held_ = FROM_BEFORE;
     return pad_presses(before, now);
   }
-  const int way = held(now, RETRO_DEVICE_ID_JOYPAD_UP) - held(now, RETRO_DEVICE_ID_JOYPAD_DOWN);
   if (way != held_way_) held_ = 0;
   held_way_ = way;
-  if (way != 0) {
+  if (way != 0 && held_ != FROM_BEFORE) {
     if (held_ == 0 || (held_ >= REPEAT_AFTER && (held_ - REPEAT_AFTER) % REPEAT_EVERY == 0))
       chosen_ = (chosen_ + INITIALS_CHOICE.size() + way) % INITIALS_CHOICE.size();
     ++held_;
   }
   // The entry knows no key that takes an initial back; the other buttons would only type
-  // initials nobody chose, and wait for the entry's end.
+  // initials nobody chose, so they rest until the entry ends.
   std::vector<int> keys;
   const std::uint16_t pressed = now & ~before;
   if (held(pressed, RETRO_DEVICE_ID_JOYPAD_A)) keys.push_back(chosen());

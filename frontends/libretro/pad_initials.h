@@ -33,8 +33,8 @@ class PadKeys {
  private:
   std::uint16_t before_ = 0;
   std::size_t chosen_ = 0;
-  int held_ = 0;  // frames up or down has been held, which then repeats
-  int held_way_ = 0;
+  int held_way_ = 0;  // up (1), down (-1) or neither, as held
+  int held_ = 0;      // frames it has been held while the entry waits, or -1: since before
 };
 
 // Draws `character` in the font over the entry's place at `column` in `picture` (320 x 200

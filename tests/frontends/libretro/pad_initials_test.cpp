@@ -166,11 +166,15 @@ TEST(PadInitials, TheChoiceIsDrawnOverThePictureOnlyWhileTheEntryWaits) {
 }
 
 // Frame by frame: while the entry waits up and down choose (held, they go on by themselves), A
-// types the choice and Start Enter, the other buttons type nothing; otherwise the buttons type
-// the game's keys, and the next entry starts from A again.
+// types the choice and Start Enter, the other buttons type nothing, and what was held before it
+// began does nothing; otherwise the buttons type the game's keys, and the next entry starts
+// from A again.
 TEST(PadInitials, ButtonsWhileTheEntryWaits) {
   PadKeys keys;
-  EXPECT_EQ(keys.presses(UP, false), std::vector<int>{int(SpecialKey::up)});
+  EXPECT_EQ(keys.presses(UP | A, false), (std::vector<int>{int(SpecialKey::up), 's'}));
+  // Held since before the entry: nothing, until let go.
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(keys.presses(UP | A, true), std::vector<int>{});
+  EXPECT_EQ(keys.chosen(), 'A');
   EXPECT_EQ(keys.presses(0, true), std::vector<int>{});
   EXPECT_EQ(keys.presses(DOWN, true), std::vector<int>{});
   EXPECT_EQ(keys.chosen(), ' ');  // round from A to the end of the choice
