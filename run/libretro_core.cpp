@@ -26,6 +26,7 @@
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
 #include "frontends/libretro/arena.h"
+#include "frontends/libretro/pad_initials.h"
 #include "frontends/libretro/retro_input.h"
 #include "frontends/libretro/stepped_machine.h"
 #include "run/bodies.h"
@@ -114,7 +115,7 @@ struct Core {
   std::size_t state_room = 0;
   std::array<std::uint32_t, SCREEN_W * SCREEN_H> picture{};
   std::vector<std::int16_t> stereo;
-  std::uint16_t pad_before = 0;
+  PadKeys pad;
   std::mutex typed_mu;  // the keyboard callback may come from the front end's input thread
   std::vector<int> typed;
   bool ended_told = false;
@@ -306,8 +307,7 @@ std::vector<int> frame_keys() {
   if (input_state_cb)
     for (const PadKey& p : pad_keys())
       if (input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, p.id)) pad |= std::uint16_t(1u << p.id);
-  keys = pad_presses(core->pad_before, pad);
-  core->pad_before = pad;
+  keys = core->pad.presses(pad, waiting_initial(*core->session->machine).has_value());
   {
     std::lock_guard lock(core->typed_mu);
     keys.insert(keys.end(), core->typed.begin(), core->typed.end());
@@ -330,6 +330,8 @@ void RETRO_CALLCONV on_key(bool down, unsigned keycode, std::uint32_t character,
 void show_and_play() {
   SteppedMachine& m = *core->session->machine;
   decode_screen(m.screen(), m.palette(), core->picture.data());
+  if (const auto place = waiting_initial(m))
+    show_chosen(core->picture.data(), *core->font, m.palette(), *place, core->pad.chosen());
   video_cb(core->picture.data(), SCREEN_W, SCREEN_H, SCREEN_W * sizeof(std::uint32_t));
   const std::vector<float>& sound = m.frame_sound();
   core->stereo.resize(sound.size() * 2);
@@ -661,5 +663,7 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
 
 RETRO_API void retro_cheat_reset() {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+// No save RAM: the high-score table is the save folder's file, which the core keeps itself
+// (docs/libretro.md says why it is not the front end's .srm as well).
 RETRO_API void* retro_get_memory_data(unsigned) { return nullptr; }
 RETRO_API size_t retro_get_memory_size(unsigned) { return 0; }
