@@ -222,12 +222,6 @@ TEST(RetroCore, StatesGoOnByteForByte) {
                          straight.sound.end()));
 }
 
-// The text of the state a run stands at: its keys, its table and its trace's digest.
-std::string state_text(RetroHost& host) {
-  const std::vector<std::uint8_t> state = host.serialize();
-  return std::string(state.begin(), std::find(state.begin(), state.end(), 0));
-}
-
 // Run-ahead as RetroArch does it, one and two frames ahead (each frame: back to the state after
 // the last real frame, the real frame, a state, then frames ahead with the same input, shown
 // and thrown away), and rewind (back 30 frames now and then, and the same frames again): the
@@ -244,7 +238,7 @@ TEST(RetroCore, RunAheadAndRewindLeaveTheRunAsItWas) {
     RetroHost host(CORE, dir);
     ASSERT_TRUE(host.load(seeded));
     for (std::uint64_t k = 1; k <= end; ++k) play_frame(host, k);
-    straight = state_text(host);
+    straight = host.state_text();
     straight_picture = host.picture;
   }
   for (int ahead : {1, 2}) {
@@ -260,7 +254,7 @@ TEST(RetroCore, RunAheadAndRewindLeaveTheRunAsItWas) {
       host.run(std::uint64_t(ahead));
     }
     ASSERT_TRUE(host.unserialize(real));
-    EXPECT_EQ(state_text(host), straight) << ahead;
+    EXPECT_EQ(host.state_text(), straight) << ahead;
   }
   {
     RetroHost host(CORE, dir);
@@ -277,7 +271,7 @@ TEST(RetroCore, RunAheadAndRewindLeaveTheRunAsItWas) {
       }
     }
     EXPECT_TRUE(host.picture == straight_picture);
-    EXPECT_EQ(state_text(host), straight);
+    EXPECT_EQ(host.state_text(), straight);
   }
 }
 

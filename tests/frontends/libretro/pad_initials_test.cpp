@@ -106,9 +106,7 @@ Entered enter_c9(bool pad) {
   for (const Press& p : C9) press(host, p, pad);
   for (int i = 0; i < 60 * 30 && !std::filesystem::exists(table); ++i) host.run();
   host.run(60);
-  const std::vector<std::uint8_t> state = host.serialize();
-  return {std::string(state.begin(), state.end()),
-          std::filesystem::exists(table) ? read_text_file(table) : ""};
+  return {host.state_text(), std::filesystem::exists(table) ? read_text_file(table) : ""};
 }
 
 KeyScript script_of(const std::string& state) {
@@ -146,10 +144,7 @@ TEST(PadInitials, TheChoiceIsDrawnOverThePictureOnlyWhileTheEntryWaits) {
   host.run(60 * 5);  // the table is shown
   const std::uint64_t after = host.frames;
   const std::vector<std::uint32_t> later = host.picture;
-  const KeyScript script = script_of([&] {
-    const auto s = host.serialize();
-    return std::string(s.begin(), s.end());
-  }());
+  const KeyScript script = script_of(host.state_text());
 
   EXPECT_TRUE(before == headless_game(script, frame_time_ns(waiting - 1)).picture);
   EXPECT_TRUE(later == headless_game(script, frame_time_ns(after)).picture);

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,11 @@ std::vector<std::uint8_t> RetroHost::serialize() {
 bool RetroHost::serialize(std::vector<std::uint8_t>& into) {
   into.resize(api_->serialize_size());
   return api_->serialize(into.data(), into.size());
+}
+
+std::string RetroHost::state_text() {
+  const std::vector<std::uint8_t> state = serialize();
+  return std::string(state.begin(), std::find(state.begin(), state.end(), 0));
 }
 
 bool RetroHost::unserialize(const std::vector<std::uint8_t>& state) {
