@@ -268,7 +268,7 @@ std::optional<Start> read_content(const std::string& path) {
   Start s;
   s.keys = script->keys;
   s.seed = choose_seed(Options{}, *script);
-  s.play_on_ns = script->end_ns.value_or(script->keys.empty() ? 0 : script->keys.back().t_ns);
+  s.play_on_ns = recording_end_ns(*script);
   s.comments = script->comments;
   return s;
 }

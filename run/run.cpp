@@ -149,8 +149,7 @@ void read_the_start(Run& run) {
     throw EndBefore{st, error};
   if (!read_script(run.options, run.script, error)) throw EndBefore{2, error};
   // --continue: the player takes over where the recording ends.
-  run.play_on_ns =
-      run.script.end_ns.value_or(run.script.keys.empty() ? 0 : run.script.keys.back().t_ns);
+  run.play_on_ns = recording_end_ns(run.script);
   if (run.back.loading()) run.play_on_ns = run.back.loading()->end_ns;
   run.back.seed = choose_seed(run.options, run.script);
 }
