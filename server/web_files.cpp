@@ -87,6 +87,10 @@ std::string web_folder(const std::string& path, std::string& error) {
     error = path + ": the whole file system is no web edition";
     return "";
   }
+  if (!std::filesystem::is_regular_file(real / PAGE, ec)) {
+    error = path + ": no " + std::string(PAGE) + " in it (scripts/web builds the web edition)";
+    return "";
+  }
   return real.string();
 }
 

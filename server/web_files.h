@@ -11,7 +11,8 @@
 // What a file is served as, from its name's extension (application/octet-stream unknown).
 std::string_view web_content_type(std::string_view name);
 
-// The folder's path with every link resolved; empty with `error` when it is no folder.
+// The folder's path with every link resolved; empty with `error` when it is no folder or holds
+// no page.
 std::string web_folder(const std::string& path, std::string& error);
 
 struct WebFile {

@@ -104,6 +104,9 @@ TEST(WebFiles, ContentTypesAndFolders) {
   EXPECT_FALSE(error.empty());
   const WebSite site;
   EXPECT_EQ(web_folder((site.base / "secret.txt").string(), error), "");
+  error.clear();
+  EXPECT_EQ(web_folder((site.base / "site/sub").string(), error), "");
+  EXPECT_NE(error.find("no coilrunner.html"), std::string::npos) << error;
 }
 
 // A request sent as written, unchanged by any client's encoding: the status line back.
