@@ -2,9 +2,12 @@
 """The web edition served by a real coilrunner-scores: a game finished in the page reaches the
 table (the same entry the native game's submission of that game finds), the table page links
 its run to the page, the page plays that run's recording exactly as the native game does, and
-watches it in play; links that name another site are refused.
+watches it in play; links that name another site are refused. Last, a site that says it takes
+submissions and refuses them: the page says why.
 Usage: scores.py NATIVE_BUILD_DIR WEB_DIR (Debian's python3-websocket, so /usr/bin/python3)."""
+import functools
 import hashlib
+import http.server
 import json
 import os
 import re
@@ -12,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -45,6 +49,32 @@ def open_page(page, url):
 
 def status_line(page):
     return page.evaluate("document.getElementById('status').textContent")
+
+
+class Refusing(http.server.SimpleHTTPRequestHandler):
+    """A site that says it takes submissions and refuses each, with a control byte in why."""
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm'}
+
+    def answer(self, status, body):
+        data = json.dumps(body).encode()
+        self.send_response(status)
+        self.send_header('Content-Type', 'application/json')
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        if self.path == '/api/v1/config':
+            return self.answer(200, {'version': 'any', 'submissions': True})
+        return super().do_GET()
+
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get('Content-Length', 0)))
+        self.answer(422, {'error': 'not today\x1b[2J'})
+
+    def log_message(self, *args):
+        pass
 
 
 def main():
@@ -136,6 +166,19 @@ def main():
                             f"{json.dumps(words)}) && document.getElementById('status')"
                             ".textContent", 10)
             check(bool(said), f'{query} is refused ({status_line(page)})')
+
+        # A refusal is said on the status line, escaped.
+        refusing = http.server.ThreadingHTTPServer(
+            ('127.0.0.1', 0), functools.partial(Refusing, directory=f'{tmp}/site'))
+        threading.Thread(target=refusing.serve_forever, daemon=True).start()
+        open_page(page, f'http://127.0.0.1:{refusing.server_address[1]}/coilrunner.html?headless'
+                  '&program=game&keys=finished.keys&stop-after=340')
+        wait_for(page, 'CoilPage.result', 40)
+        messages = page.evaluate('CoilPage.messages') or []
+        # The escape is no escape by then: the answer's \u001b is read as '?'.
+        check(messages == ['score server: the server answered 422: not today?[2J'],
+              f'the page says why the site refused the game ({messages})')
+        refusing.shutdown()
     finally:
         if browser:
             os.killpg(browser.pid, 9)
