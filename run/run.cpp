@@ -179,11 +179,8 @@ void reach_the_score_server(Run& run) {
 void submit_finished_games(Run& run, RunContext& ctx) {
   if (!run.submissions) return;
   ctx.game_finished = [&run, &ctx](bool entered, int game) {
-    const Options& o = run.options;
     const Machine& m = *run.machine;
-    if (!entered || ctx.resumed || m.replaying() || !o.load.empty() ||
-        (!o.headless && !o.keys.empty()))
-      return;
+    if (!sends_finished_game(run.options, m, ctx.resumed, entered)) return;
     run.submissions->submit(finished_recording(run.me, run.back.seed, run.back.start_comments,
                                                m.key_log(), m.now_ns(), game));
   };

@@ -8,7 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/pc/machine.h"
 #include "core/pc/text.h"
+#include "run/options.h"
 #include "run/recording.h"
 #include "run/server_address.h"
 
@@ -62,6 +64,10 @@ std::optional<std::string> json_text(std::string_view body, std::string_view nam
 }  // namespace
 
 bool can_submit_scores() { return COIL_HTTP_CLIENT != 0; }
+
+bool sends_finished_game(const Options& o, const Machine& m, bool resumed, bool entered) {
+  return entered && !resumed && !m.replaying() && o.load.empty() && (o.headless || o.keys.empty());
+}
 
 std::string finished_recording(const std::string& program, std::uint16_t seed,
                                const std::vector<std::string>& start_comments,

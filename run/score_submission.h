@@ -18,6 +18,15 @@
 // Whether this build can submit at all (it has an HTTP client).
 bool can_submit_scores();
 
+class Machine;
+struct Options;
+
+// Whether a finished game is sent: one that `entered` the table and was played live, never a
+// replay (--keys in a window or a page, --load, a run that has gone back or goes on from a
+// recording: `resumed`). Headless, the recording a run plays is sent, which is how a script
+// submits one.
+bool sends_finished_game(const Options& o, const Machine& m, bool resumed, bool entered);
+
 // A submission of the run's n-th game names it with the comment "# game N" (counted from 1,
 // games left with "n" among them, demonstrations not; the first game when there is none): the
 // server plays the run from the program's start through the games before it.

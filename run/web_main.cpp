@@ -159,19 +159,15 @@ void finish_submissions(int seconds) {
   page_status(line.c_str());
 }
 
-// The run's first game, when it entered the table, goes to the page's own site, under the
-// rules of the native game's submissions: only a game played, never a recording watched or a
-// run gone back; headless, the recording it plays is sent, which is how a script submits one.
+// Every game of the run that entered the table goes to the page's own site, naming which game
+// it is, by the native game's rules (sends_finished_game).
 void submit_finished_games(RunContext& ctx, const GoingBack& back, WebMachine* web) {
-  ctx.game_finished = [&ctx, &back, web, first = true](bool entered) mutable {
+  ctx.game_finished = [&ctx, &back](bool entered, int game) {
     const Machine& m = ctx.machine;
-    const bool was_first = std::exchange(first, false);
-    if (!was_first || !entered || ctx.resumed || m.replaying() ||
-        (web && !ctx.options.keys.empty()))
-      return;
-    page_submit(
-        finished_recording(GAME_INFO.name, back.seed, back.start_comments, m.key_log(), m.now_ns())
-            .c_str());
+    if (!sends_finished_game(ctx.options, m, ctx.resumed, entered)) return;
+    page_submit(finished_recording(GAME_INFO.name, back.seed, back.start_comments, m.key_log(),
+                                   m.now_ns(), game)
+                    .c_str());
   };
   if (web) web->on_rest = say_answers;
 }

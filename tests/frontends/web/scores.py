@@ -114,24 +114,29 @@ def main():
 
         browser, page = devtools.start_chromium(f'{tmp}/profile', ['--headless'])
 
-        # A game finished in the page: headless, the page plays the recording and sends it.
-        open_page(page, url + '/play/?headless&program=game&keys=finished.keys&stop-after=340')
+        # Games finished in the page: headless, the page plays the recording (the golden game,
+        # then a game without keys that also enters the table) and sends each.
+        open_page(page, url + '/play/?headless&program=game&keys=finished.keys')
         wait_for(page, 'CoilPage.result', 40)
         messages = page.evaluate('CoilPage.messages') or []
-        check('Rank 1' in messages, f'the page says the rank it came back with ({messages})')
+        # The two answers may come back in either order.
+        check(sorted(messages) == ['Rank 1', 'Rank 2'],
+              f'the page says the ranks that came back ({messages})')
         table = json.loads(get(url + '/api/v1/scores'))['scores']
-        check(len(table) == 1 and table[0]['score'] == 237400, f'the game is in the table ({table})')
-        # The native game's submission of the same game finds the page's entry.
+        check([r['score'] for r in table][:1] == [237400] and len(table) == 2,
+              f'the games are in the table ({table})')
+        # The native game's submissions of the same games find the page's entries.
         native_answer = subprocess.run(
             [f'{native}/game', '--headless', '--keys', f'{tmp}/site/finished.keys',
              '--scores-server', url], capture_output=True, text=True)
-        table = json.loads(get(url + '/api/v1/scores'))['scores']
-        check(native_answer.returncode == 0 and len(table) == 1,
-              f'the native game\'s submission is the same entry ({native_answer.stderr.strip()})')
+        again = json.loads(get(url + '/api/v1/scores'))['scores']
+        check(native_answer.returncode == 0 and again == table,
+              f'the native submissions find the same entries ({native_answer.stderr.strip()})')
 
         # The table page's link plays the run's recording: headless, exactly as natively.
         links = re.findall(r'href="(/play/\?run=\d+)"', get(url + '/'))
-        check(len(links) == 1, f'the table page links the run to the page ({links})')
+        check(links == ['/play/?run=1', '/play/?run=2'],
+              f'the table page links each run to the page ({links})')
         link = url + (links[0] if links else '/play/?run=1')
         with open(f'{tmp}/run.keys', 'w') as f:
             f.write(get(url + '/api/v1/runs/1/keys'))
@@ -153,7 +158,7 @@ def main():
         before = page.evaluate(picture)
         time.sleep(1)
         posts = open(f'{tmp}/server.log').read().count('POST /api/v1/runs')
-        check(page.evaluate(picture) != before and posts == 2,
+        check(page.evaluate(picture) != before and posts == 4,
               f'the watched run moves on and is not sent ({posts} submissions in all)')
 
         # Recordings only from the page's own site, by a run's number or a path.
