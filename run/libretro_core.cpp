@@ -307,7 +307,8 @@ std::vector<int> frame_keys() {
   if (input_state_cb)
     for (const PadKey& p : pad_keys())
       if (input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, p.id)) pad |= std::uint16_t(1u << p.id);
-  keys = core->pad.presses(pad, waiting_initial(*core->session->machine).has_value());
+  const SteppedMachine& m = *core->session->machine;
+  keys = core->pad.presses(pad, waiting_initial(m).has_value(), m.frames());
   {
     std::lock_guard lock(core->typed_mu);
     keys.insert(keys.end(), core->typed.begin(), core->typed.end());

@@ -3,6 +3,8 @@
 
 #include <libretro.h>
 
+#include <algorithm>
+
 #include "core/game/scores/scores.h"
 #include "core/pc/display.h"
 #include "frontends/libretro/retro_input.h"
@@ -45,7 +47,12 @@ std::optional<std::uint8_t> waiting_initial(const Machine& m) {
   return m.cursor_col;
 }
 
-std::vector<int> PadKeys::presses(std::uint16_t now, bool entry_waits) {
+std::vector<int> PadKeys::presses(std::uint16_t now, bool entry_waits, std::uint64_t frame) {
+  bool counts = true;
+  if (frame != ANY_FRAME) {
+    counts = std::find(counted_.begin(), counted_.end(), frame) == counted_.end();
+    if (counts) counted_[next_counted_++ % counted_.size()] = frame;
+  }
   const std::uint16_t before = before_;
   before_ = now;
   const int way = held(now, RETRO_DEVICE_ID_JOYPAD_UP) - held(now, RETRO_DEVICE_ID_JOYPAD_DOWN);
@@ -56,9 +63,12 @@ std::vector<int> PadKeys::presses(std::uint16_t now, bool entry_waits) {
     held_ = FROM_BEFORE;
     return pad_presses(before, now);
   }
-  if (way != held_way_) held_ = 0;
+  if (way != held_way_) {
+    held_ = 0;
+    counts = true;
+  }
   held_way_ = way;
-  if (way != 0 && held_ != FROM_BEFORE) {
+  if (counts && way != 0 && held_ != FROM_BEFORE) {
     if (held_ == 0 || (held_ >= REPEAT_AFTER && (held_ - REPEAT_AFTER) % REPEAT_EVERY == 0))
       chosen_ = (chosen_ + INITIALS_CHOICE.size() + way) % INITIALS_CHOICE.size();
     ++held_;

@@ -5,6 +5,7 @@
 // and its recording are those of the same keys typed on a keyboard.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,8 +26,11 @@ std::optional<std::uint8_t> waiting_initial(const Machine& m);
 // waits, the entry's own.
 class PadKeys {
  public:
-  // The keys typed by the buttons held `now` (one bit per RETRO_DEVICE_ID_JOYPAD_* id).
-  std::vector<int> presses(std::uint16_t now, bool entry_waits);
+  // The keys typed by the buttons held `now` (one bit per RETRO_DEVICE_ID_JOYPAD_* id), at the
+  // machine's `frame`. A front end that runs frames ahead and goes back (run-ahead) runs some
+  // frames twice: each counts once toward a held direction. Without a frame, every call counts.
+  static constexpr std::uint64_t ANY_FRAME = ~std::uint64_t(0);
+  std::vector<int> presses(std::uint16_t now, bool entry_waits, std::uint64_t frame = ANY_FRAME);
   // The character up and down have come to; the first of INITIALS_CHOICE when an entry begins.
   std::uint8_t chosen() const { return std::uint8_t(INITIALS_CHOICE[chosen_]); }
 
@@ -35,6 +39,8 @@ class PadKeys {
   std::size_t chosen_ = 0;
   int held_way_ = 0;  // up (1), down (-1) or neither, as held
   int held_ = 0;      // frames it has been held while the entry waits, or -1: since before
+  std::array<std::uint64_t, 4> counted_{ANY_FRAME, ANY_FRAME, ANY_FRAME, ANY_FRAME};
+  std::size_t next_counted_ = 0;
 };
 
 // Draws `character` in the font over the entry's place at `column` in `picture` (320 x 200

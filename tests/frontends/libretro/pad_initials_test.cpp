@@ -187,4 +187,12 @@ TEST(PadInitials, ButtonsWhileTheEntryWaits) {
   EXPECT_EQ(keys.presses(0, false), std::vector<int>{});
   EXPECT_EQ(keys.presses(A, false), std::vector<int>{'s'});
   EXPECT_EQ(keys.chosen(), 'A');
+  // Run one frame ahead and back again: each frame counts once toward the hold, so the choice
+  // goes on at the same pace.
+  PadKeys ahead;
+  for (std::uint64_t frame = 1; frame <= 15 + 12 + 1; ++frame) {
+    ahead.presses(UP, true, frame);
+    ahead.presses(UP, true, frame + 1);
+  }
+  EXPECT_EQ(ahead.chosen(), 'D');
 }
