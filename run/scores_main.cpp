@@ -23,7 +23,9 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: coilrunner-scores [--listen HOST:PORT] [--database sqlite:PATH|postgresql://...]\n"
-    "                         [--workers N] [--font PATH]\n";
+    "                         [--workers N] [--lease-seconds N] [--font PATH]\n"
+    "  --lease-seconds N  how long a worker holds a recording before another process may\n"
+    "                     take it again (60; 1 to 3600)\n";
 
 // $XDG_DATA_HOME/coilrunner-scores/scores.sqlite (~/.local/share without it), its folder made
 // when missing; empty with `error` when there is no home.
@@ -50,6 +52,14 @@ std::string default_database(std::string& error) {
   return "sqlite:" + dir + "/scores.sqlite";
 }
 
+// A number written in digits alone, from `low` to `high`.
+bool whole_number(const std::string& s, int low, int high, int& to) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  to = std::stoi(s);
+  return to >= low && to <= high;
+}
+
 bool split_listen(const std::string& s, std::string& host, int& port) {
   const auto colon = s.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -73,7 +83,7 @@ int main(int argc, char** argv) {
       to = argv[++i];
       return true;
     };
-    std::string workers;
+    std::string workers, lease;
     bool ok = true;
     if (a == "--listen")
       ok = value(listen);
@@ -81,11 +91,12 @@ int main(int argc, char** argv) {
       ok = value(database);
     else if (a == "--font")
       ok = value(font_path);
-    else if (a == "--workers") {
-      ok = value(workers) && workers.size() <= 2 &&
-           workers.find_first_not_of("0123456789") == std::string::npos && !workers.empty();
-      if (ok) config.workers = std::stoi(workers);
-      ok = ok && config.workers > 0;
+    else if (a == "--workers")
+      ok = value(workers) && whole_number(workers, 1, 99, config.workers);
+    else if (a == "--lease-seconds") {
+      int seconds = 0;
+      ok = value(lease) && whole_number(lease, 1, 3600, seconds);
+      config.lease_s = seconds;
     } else if (a == "--help") {
       std::cout << USAGE;
       return 0;

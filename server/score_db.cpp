@@ -87,6 +87,22 @@ class Transaction {
   bool done_ = false;
 };
 
+// Runs `body` in one transaction. One cut short by the loss of its connection is run once more
+// on the new one: each of ours can be, as what it finds done it does not do again.
+template <class Body>
+void in_transaction(Sql& sql, const char* begin, Body body) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      Transaction t(sql, begin);
+      body();
+      t.commit();
+      return;
+    } catch (const SqlConnectionLost&) {
+      if (attempt > 0) throw;
+    }
+  }
+}
+
 }  // namespace
 
 int ScoreDb::migrate() {
@@ -94,18 +110,20 @@ int ScoreDb::migrate() {
   run_sql("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
   // One server migrates while the others starting beside it wait.
   const bool pg = dialect() == Dialect::postgresql;
-  Transaction t(*sql_, pg ? "BEGIN" : "BEGIN IMMEDIATE");
-  if (pg) run_sql("LOCK TABLE schema_version IN EXCLUSIVE MODE");
-  auto rows = run_sql("SELECT MAX(version) FROM schema_version");
-  int version = rows.empty() ? 0 : int(num(rows[0][0]));
-  if (version > SCHEMA_VERSION)
-    throw SqlError("the database's schema is version " + std::to_string(version) +
-                   ", newer than this server's " + std::to_string(SCHEMA_VERSION));
-  for (; version < SCHEMA_VERSION; ++version) {
-    for (const std::string& s : statements(for_engine(MIGRATIONS[version], dialect()))) run_sql(s);
-    run_sql("INSERT INTO schema_version (version) VALUES ($1)", {text(version + 1)});
-  }
-  t.commit();
+  int version = 0;
+  in_transaction(*sql_, pg ? "BEGIN" : "BEGIN IMMEDIATE", [&] {
+    if (pg) run_sql("LOCK TABLE schema_version IN EXCLUSIVE MODE");
+    auto rows = run_sql("SELECT MAX(version) FROM schema_version");
+    version = rows.empty() ? 0 : int(num(rows[0][0]));
+    if (version > SCHEMA_VERSION)
+      throw SqlError("the database's schema is version " + std::to_string(version) +
+                     ", newer than this server's " + std::to_string(SCHEMA_VERSION));
+    for (; version < SCHEMA_VERSION; ++version) {
+      for (const std::string& s : statements(for_engine(MIGRATIONS[version], dialect())))
+        run_sql(s);
+      run_sql("INSERT INTO schema_version (version) VALUES ($1)", {text(version + 1)});
+    }
+  });
   return version;
 }
 
@@ -174,29 +192,30 @@ void ScoreDb::finish(const QueuedRecording& q, const FinishedGame& game,
                      const std::string& version) {
   std::lock_guard lock(mutex_);
   // SQLite: the write lock is taken at once, so that two processes never both read and then
-  // find they cannot write.
-  Transaction t(*sql_, dialect() == Dialect::sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-  auto made = run_sql(
-      "INSERT INTO runs (recording_sha256, trace_sha256, version, score, level, initials, "
-      "length_ns, seed, received_at, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-      "ON CONFLICT DO NOTHING RETURNING id",
-      {q.recording_sha256, game.trace_sha256, version, text(game.score), text(game.level),
-       game.initials, text(std::int64_t(game.length_ns)), text(game.seed), text(q.received_at),
-       q.recording});
-  std::int64_t id = 0;
-  if (!made.empty()) {
-    id = num(made[0][0]);
-  } else {
-    auto rows = run_sql(
-        "SELECT id FROM runs WHERE (version = $1 AND trace_sha256 = $2 AND initials = $3) OR "
-        "recording_sha256 = $4",
-        {version, game.trace_sha256, game.initials, q.recording_sha256});
-    if (rows.empty()) throw SqlError("the run is neither new nor stored");
-    id = num(rows[0][0]);
-  }
-  run_sql("UPDATE queue SET run_id = $1, created = $2, recording = '' WHERE id = $3",
-          {text(id), made.empty() ? "0" : "1", text(q.id)});
-  t.commit();
+  // find they cannot write. Run again after a lost connection, a run the first attempt stored
+  // is found and not stored twice (it is then no longer "created").
+  in_transaction(*sql_, dialect() == Dialect::sqlite ? "BEGIN IMMEDIATE" : "BEGIN", [&] {
+    auto made = run_sql(
+        "INSERT INTO runs (recording_sha256, trace_sha256, version, score, level, initials, "
+        "length_ns, seed, received_at, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+        "$10) ON CONFLICT DO NOTHING RETURNING id",
+        {q.recording_sha256, game.trace_sha256, version, text(game.score), text(game.level),
+         game.initials, text(std::int64_t(game.length_ns)), text(game.seed), text(q.received_at),
+         q.recording});
+    std::int64_t id = 0;
+    if (!made.empty()) {
+      id = num(made[0][0]);
+    } else {
+      auto rows = run_sql(
+          "SELECT id FROM runs WHERE (version = $1 AND trace_sha256 = $2 AND initials = $3) OR "
+          "recording_sha256 = $4",
+          {version, game.trace_sha256, game.initials, q.recording_sha256});
+      if (rows.empty()) throw SqlError("the run is neither new nor stored");
+      id = num(rows[0][0]);
+    }
+    run_sql("UPDATE queue SET run_id = $1, created = $2, recording = '' WHERE id = $3",
+            {text(id), made.empty() ? "0" : "1", text(q.id)});
+  });
 }
 
 void ScoreDb::refuse(std::int64_t queue_id, const std::string& why) {
