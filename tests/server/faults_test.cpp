@@ -223,13 +223,7 @@ TEST_P(ScoresFaultSQLite, AFullDiskFailsSubmissionsAndCorruptsNothing) {
 
 std::string engine_name(const testing::TestParamInfo<std::string>& p) { return p.param; }
 INSTANTIATE_TEST_SUITE_P(Engines, ScoresFault, testing::ValuesIn(score_engines()), engine_name);
-// PostgreSQL where the environment has one.
-std::vector<std::string> postgresql_only() {
-  std::vector<std::string> all = score_engines();
-  all.erase(all.begin());
-  return all;
-}
-INSTANTIATE_TEST_SUITE_P(Engines, ScoresFaultPostgreSQL, testing::ValuesIn(postgresql_only()),
+INSTANTIATE_TEST_SUITE_P(Engines, ScoresFaultPostgreSQL, testing::ValuesIn(postgresql_engine()),
                          engine_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScoresFaultPostgreSQL);
 INSTANTIATE_TEST_SUITE_P(Engines, ScoresFaultSQLite, testing::Values("SQLite"), engine_name);

@@ -76,6 +76,12 @@ std::vector<std::string> score_engines() {
   return {"SQLite"};
 }
 
+std::vector<std::string> postgresql_engine() {
+  std::vector<std::string> all = score_engines();
+  all.erase(all.begin());
+  return all;
+}
+
 std::string fresh_database(const std::string& engine, const std::string& name) {
   if (engine == "PostgreSQL") {
     if (!std::getenv("PGPORT") && !std::getenv("PGHOST")) return "";

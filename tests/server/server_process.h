@@ -41,6 +41,8 @@ class ServerProcess {
 // "SQLite", and "PostgreSQL" where the environment names one (CTest runs the PostgreSQL cases
 // under pg_virtualenv) or where it is asked for and must be there.
 std::vector<std::string> score_engines();
+// "PostgreSQL" alone, where the environment names one; nothing otherwise.
+std::vector<std::string> postgresql_engine();
 // A database for a test to itself: "SQLite" a fresh file in the test's folder, "PostgreSQL"
 // the environment's (pg_virtualenv) with the server's tables dropped. Empty when there is none.
 std::string fresh_database(const std::string& engine, const std::string& name);
