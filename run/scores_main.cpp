@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   try {
-    ScoreDb db(open_database(database));
+    // A connection for each worker and a few for the requests: a request waits for no worker.
+    ScoreDb db([&] { return open_database(database); }, config.workers + 8);
     db.migrate();
     ScoreService service(db, std::move(*font), config);
     const int bound = service.bind(host, port);

@@ -3,6 +3,7 @@
 // killed while it verifies, PostgreSQL restarted under load, a full disk under SQLite. Whatever
 // happens, nothing accepted is lost and nothing is stored twice.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -123,9 +124,14 @@ TEST_P(ScoresFault, AServerKilledWhileVerifyingLeavesItsQueueToAnother) {
 // again, and every accepted run is in the table once.
 using ScoresFaultPostgreSQL = ScoresFault;
 TEST_P(ScoresFaultPostgreSQL, RestartedUnderLoadLosesNothing) {
-  const char* version = std::getenv("PGVERSION");
-  if (!version || !std::getenv("PG_CLUSTER_CONF_ROOT"))
-    GTEST_SKIP() << "needs the cluster of pg_virtualenv to restart";
+  // The cluster's own pg_ctl on its data folder, as the folder's owner: pg_ctlcluster would
+  // mistake another throw-away cluster of the same name for this one.
+  if (!std::getenv("PG_CONFIG")) GTEST_SKIP() << "needs the cluster of pg_virtualenv to restart";
+  const std::string data = query(database_, "SHOW data_directory");
+  const std::string pg_ctl =
+      "\"$(\"$PG_CONFIG\" --bindir)/pg_ctl\" restart -D '" + data + "' -m fast -w -s -l /dev/null";
+  const std::string restart =
+      geteuid() == 0 ? "runuser -u \"$(stat -c %U '" + data + "')\" -- " + pg_ctl : pg_ctl;
   auto one = server("one"), two = server("two");
   ASSERT_TRUE(one->port() && two->port());
 
@@ -151,7 +157,6 @@ TEST_P(ScoresFaultPostgreSQL, RestartedUnderLoadLosesNothing) {
         ++answered;
       }
     });
-  const std::string restart = std::string("pg_ctlcluster ") + version + " regress restart";
   for (int at : {GAMES / 4, GAMES / 2}) {
     within(60s, [&] { return answered >= at; });
     EXPECT_EQ(run_command(restart), 0) << restart;
