@@ -23,9 +23,11 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: coilrunner-scores [--listen HOST:PORT] [--database sqlite:PATH|postgresql://...]\n"
-    "                         [--workers N] [--lease-seconds N] [--font PATH]\n"
+    "                         [--workers N] [--lease-seconds N] [--requests N] [--font PATH]\n"
     "  --lease-seconds N  how long a worker holds a recording before another process may\n"
-    "                     take it again (60; 1 to 3600)\n";
+    "                     take it again (60; 1 to 3600)\n"
+    "  --requests N       requests served at once (128; 1 to 4096): each submission holds one\n"
+    "                     while it waits for its verification\n";
 
 // $XDG_DATA_HOME/coilrunner-scores/scores.sqlite (~/.local/share without it), its folder made
 // when missing; empty with `error` when there is no home.
@@ -76,6 +78,9 @@ bool split_listen(const std::string& s, std::string& host, int& port) {
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8080", database, font_path;
   ServiceConfig config;
+  // Every submission holds a request for as long as it waits for its verification: with a
+  // few dozen clients submitting at once, a table read would otherwise wait for one to end.
+  config.connections = 128;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& to) {
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
       to = argv[++i];
       return true;
     };
-    std::string workers, lease;
+    std::string workers, lease, requests;
     bool ok = true;
     if (a == "--listen")
       ok = value(listen);
@@ -97,7 +102,9 @@ int main(int argc, char** argv) {
       int seconds = 0;
       ok = value(lease) && whole_number(lease, 1, 3600, seconds);
       config.lease_s = seconds;
-    } else if (a == "--help") {
+    } else if (a == "--requests")
+      ok = value(requests) && whole_number(requests, 1, 4096, config.connections);
+    else if (a == "--help") {
       std::cout << USAGE;
       return 0;
     } else
