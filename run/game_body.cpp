@@ -65,26 +65,28 @@ class HandedKeeper final : public ScoreKeeper {
   bool lost_ = false;
 };
 
-// Tells the run when a game the player played is finished; keeps the table as `inner`.
+// Tells the run when a game the player played is finished, and which of the run's games it
+// was; keeps the table as `inner`.
 class FinishingKeeper final : public ScoreKeeper {
  public:
-  FinishingKeeper(ScoreKeeper& inner, const std::function<void(bool)>& finished)
-      : inner_(inner), finished_(finished) {}
+  FinishingKeeper(const Game& g, ScoreKeeper& inner, const std::function<void(bool, int)>& finished)
+      : g_(g), inner_(inner), finished_(finished) {}
   void restore(HighScores& table) override { inner_.restore(table); }
   void keep(const HighScores& table) override { inner_.keep(table); }
   void game_finished(const HighScores& table, bool entered) override {
     inner_.game_finished(table, entered);
-    if (finished_) finished_(entered);
+    if (finished_) finished_(entered, int(g_.player_games));
   }
 
  private:
+  const Game& g_;
   ScoreKeeper& inner_;
-  const std::function<void(bool)>& finished_;
+  const std::function<void(bool, int)>& finished_;
 };
 
 // The game with `keeper`, which the run hears from when the table has been shown.
 void play(Game& g, RunContext& ctx, ScoreKeeper& keeper) {
-  FinishingKeeper shown(keeper, ctx.game_finished);
+  FinishingKeeper shown(g, keeper, ctx.game_finished);
   g.score_keeper = &shown;
   game_main(g);
 }

@@ -3,6 +3,10 @@
 // put together from the run's own pieces (the game's body, the high-score file, the save
 // state's form, the file rules) on the stepped machine. Built only into coilrunner_libretro.so.
 #include <libretro.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <array>
 #include <cstdarg>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,8 @@
 #include "core/pc/speaker.h"
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
+#include "frontends/libretro/arena.h"
+#include "frontends/libretro/pad_initials.h"
 #include "frontends/libretro/retro_input.h"
 #include "frontends/libretro/stepped_machine.h"
 #include "run/bodies.h"
@@ -28,12 +35,19 @@
 #include "run/nettle_sha256.h"
 #include "run/run_start.h"
 #include "run/save_state.h"
+#include "run/score_file.h"
+#include "run/user_dirs.h"
 #include "run/wav_writer.h"
 
 namespace {
 
 constexpr const char* FRAME_FIELD = "frame ";
 constexpr const char* SCORES_NAME = "coilrunner-high-scores";
+
+// The run's memory (docs/libretro.md, "States"): address space for hours of recording and the
+// trace's buffers, and the program's stack.
+constexpr std::size_t HEAP_BYTES = std::size_t(256) << 20;
+constexpr std::size_t STACK_BYTES = std::size_t(1) << 20;
 
 retro_environment_t environ_cb;
 retro_video_refresh_t video_cb;
@@ -59,18 +73,21 @@ struct Start {
   std::optional<SaveState> save;  // content that is a save: checked where its replay ends
   std::string save_path;
   bool title = false;  // the title runs first, and starts the game
+  // A save or a state names the table its run started from; none named is a fresh one.
+  bool names_table = false;
   // The screen the title left, which the game finds at its start.
   std::optional<std::array<std::uint8_t, SCREEN_BYTES>> handed_screen;
   int handed_palette = 0;
 };
 
-// One run of the game on its machine. The machine goes first, unwinding the program, which
-// uses everything else.
+// One run of the game on its machine, all of it in the core's arena. The machine goes first,
+// unwinding the program, which uses everything else.
 struct Session {
   Start start;
   Options options;
   std::vector<std::string> script_comments;
   std::vector<std::string> start_comments;
+  std::vector<std::string> table_comments;  // the high-score table the game starts from
   TraceDigest digest{nettle_sha256()};
   TraceWriter trace;
   std::unique_ptr<SaveCheck> check;
@@ -81,30 +98,59 @@ struct Session {
 };
 
 struct Core {
+  Arena arena{HEAP_BYTES, STACK_BYTES};
+  // Names this arena in its snapshots: only a snapshot of this very arena is copied back.
+  std::uint64_t instance = std::random_device{}() * 0x100000001ull ^ std::uint64_t(getpid());
   std::optional<Font> font;
   std::string save_dir;
   bool speed_keys = true;
   bool title_first = false;
   std::optional<Start> content;  // what retro_load_game gave, for retro_reset
-  std::unique_ptr<Session> session;
+  Session* session = nullptr;    // in the arena
+  // Counts what changes the run (a frame, a state loaded, a reset): a state's text made since
+  // the last change is made once.
+  std::uint64_t moves = 0;
+  std::uint64_t text_moves = ~std::uint64_t(0);
+  std::string text;
+  std::size_t state_room = 0;
   std::array<std::uint32_t, SCREEN_W * SCREEN_H> picture{};
   std::vector<std::int16_t> stereo;
-  std::uint16_t pad_before = 0;
+  PadKeys pad;
   std::mutex typed_mu;  // the keyboard callback may come from the front end's input thread
   std::vector<int> typed;
   bool ended_told = false;
 };
 Core* core = nullptr;
 
-std::unique_ptr<Session> make_session(const Start& start) {
-  auto s = std::make_unique<Session>();
+// The table the game starts from is read as the run starts, not when the game first looks at
+// it: a state made before the first frame names it. New entries are still merged into the file
+// as it is then, so nothing kept since is lost.
+void pin_starting_table(Session& s) {
+  const bool from_file = !s.ctx->resumed && !s.start.names_table;
+  s.ctx->resumed = true;
+  if (!from_file || recorded_high_scores(s.script_comments, "game")) return;
+  const std::string path = scores_file(s.options, user_dirs());
+  if (path.empty()) return;
+  ScoreFile file(path, "game");
+  if (!file.read()) return;  // a damaged file is left alone, and the game plays a fresh table
+  if (const HighScores* table = file.starting_table())
+    for (const std::string& line : high_score_comments(*table)) s.script_comments.push_back(line);
+}
+
+Session* make_session(const Start& start) {
+  ++core->moves;
+  ArenaScope in(core->arena);
+  auto* s = new Session;
   s->start = start;
   s->script_comments = start.comments;
   s->options.scores = core->save_dir.empty() ? "none" : core->save_dir + "/" + SCORES_NAME;
   // The game the title starts is the next session's, whatever its name.
   s->options.game = "game";
   s->trace.set_digest(&s->digest);
-  s->machine = std::make_unique<SteppedMachine>(start.keys, false);
+  s->trace.make_lines_here();
+  s->machine = std::make_unique<SteppedMachine>(
+      start.keys, false,
+      SteppedMachine::Stack{core->arena.stack_base(), core->arena.stack_bytes()});
   SteppedMachine& m = *s->machine;
   m.set_font(*core->font);
   m.set_tick_base(start.seed);
@@ -123,13 +169,35 @@ std::unique_ptr<Session> make_session(const Start& start) {
     s->ctx->resumed = true;
     m.replay_until(start.play_on_ns);
   }
+  if (!start.title) {
+    pin_starting_table(*s);
+    if (auto table = recorded_high_scores(s->script_comments, "game"))
+      s->table_comments = high_score_comments(*table);
+  }
   if (start.save) {
     s->check = std::make_unique<SaveCheck>(start.save_path, *start.save, s->digest);
     s->check->watch(m);
   }
-  Session* raw = s.get();
-  m.start([raw](Machine&) { (raw->start.title ? title_body : game_body)(*raw->ctx); });
+  m.start([s](Machine&) { (s->start.title ? title_body : game_body)(*s->ctx); });
   return s;
+}
+
+// Nothing of a session is left in the arena once it is gone: the next one starts in the same
+// memory, so that its snapshots are as small as it is.
+void end_session() {
+  if (!core->session) return;
+  {
+    ArenaScope in(core->arena);
+    delete core->session;
+  }
+  core->session = nullptr;
+  core->arena.clear();
+  ++core->moves;
+}
+
+void replace_session(const Start& start) {
+  end_session();
+  core->session = make_session(start);
 }
 
 // The run as a save state, with the frame it stands at.
@@ -140,7 +208,7 @@ SaveState state_of(Session& s) {
   st.version = COIL_VERSION;
   st.trace_sha256 = s.digest.hex();
   st.keys = s.machine->key_log();
-  st.comments = s.start_comments;
+  st.comments = s.table_comments;
   st.comments.push_back(FRAME_FIELD + std::to_string(s.machine->frames()));
   return st;
 }
@@ -165,6 +233,7 @@ Start start_of(const SaveState& st) {
   s.seed = st.seed;
   s.play_on_ns = st.end_ns;
   s.comments = st.comments;
+  s.names_table = true;
   return s;
 }
 
@@ -199,7 +268,7 @@ std::optional<Start> read_content(const std::string& path) {
   Start s;
   s.keys = script->keys;
   s.seed = choose_seed(Options{}, *script);
-  s.play_on_ns = script->end_ns.value_or(script->keys.empty() ? 0 : script->keys.back().t_ns);
+  s.play_on_ns = recording_end_ns(*script);
   s.comments = script->comments;
   return s;
 }
@@ -213,6 +282,13 @@ void read_options() {
     core->title_first = std::strcmp(start.value, "title") == 0;
 }
 
+// Everything the program does in a frame happens in the arena.
+bool step_session(const std::vector<int>& keys) {
+  ++core->moves;
+  ArenaScope in(core->arena);
+  return core->session->machine->step(keys);
+}
+
 // The title started the game: a fresh game, with the screen the title left.
 void start_the_game() {
   const SteppedMachine& title = *core->session->machine;
@@ -220,7 +296,7 @@ void start_the_game() {
   game.seed = real_clock_ticks();
   game.handed_screen = title.screen();
   game.handed_palette = title.palette();
-  core->session = make_session(game);
+  replace_session(game);
 }
 
 // This frame's keys: the pad's new presses, then what was typed.
@@ -231,8 +307,7 @@ std::vector<int> frame_keys() {
   if (input_state_cb)
     for (const PadKey& p : pad_keys())
       if (input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, p.id)) pad |= std::uint16_t(1u << p.id);
-  keys = pad_presses(core->pad_before, pad);
-  core->pad_before = pad;
+  keys = core->pad.presses(pad, waiting_initial(*core->session->machine).has_value());
   {
     std::lock_guard lock(core->typed_mu);
     keys.insert(keys.end(), core->typed.begin(), core->typed.end());
@@ -255,6 +330,8 @@ void RETRO_CALLCONV on_key(bool down, unsigned keycode, std::uint32_t character,
 void show_and_play() {
   SteppedMachine& m = *core->session->machine;
   decode_screen(m.screen(), m.palette(), core->picture.data());
+  if (const auto place = waiting_initial(m))
+    show_chosen(core->picture.data(), *core->font, m.palette(), *place, core->pad.chosen());
   video_cb(core->picture.data(), SCREEN_W, SCREEN_H, SCREEN_W * sizeof(std::uint32_t));
   const std::vector<float>& sound = m.frame_sound();
   core->stereo.resize(sound.size() * 2);
@@ -274,16 +351,146 @@ void tell_the_end() {
   environ_cb(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
-// The state's text is the save state's; the front end's buffer may be larger than it, and the
-// rest is newlines, which the key script passes over.
-constexpr std::size_t STATE_ROOM = 4096;
-std::string state_text() { return save_state_text(state_of(*core->session)); }
-// Saves are the game's: the title has no trace to check one against.
-// Not at the title, and not before the first frame: until then the game has not read the
-// high-score table it starts from, and a state could not say which one it was.
-bool can_save() {
-  return core && core->session && !core->session->start.title &&
-         core->session->machine->frames() > 0;
+// A state is two parts (docs/libretro.md, "States"). First the save state's text: the
+// recording so far, its seed, its table and its trace's digest, which any process loads by
+// replaying it (the title has none, and says so). Then, after a zero byte, a snapshot: the
+// arena's heap and the used part of its stack, which only this process can copy back, in well
+// under a millisecond. The rest of the front end's buffer is zeros.
+constexpr char SNAPSHOT_MAGIC[8] = {'C', 'O', 'I', 'L', 'S', 'N', 'A', 'P'};
+constexpr const char* TITLE_STATE = "# coilrunner title state\n";
+// A state's size is rounded up to this, with at least STATE_GROWTH to spare when it grows.
+constexpr std::size_t STATE_STEP = 64 * 1024;
+constexpr std::size_t STATE_GROWTH = 256 * 1024;
+
+struct SnapshotHeader {
+  char magic[8];
+  std::uint64_t instance;
+  std::uint64_t heap_bytes;
+  std::uint64_t stack_from;  // from the stack's base
+  std::uint64_t stack_bytes;
+  Session* session;
+};
+
+const std::string& state_text() {
+  if (core->text_moves != core->moves) {
+    Session& s = *core->session;
+    {
+      ArenaScope in(core->arena);  // the trace's last lines are made for the digest
+      s.trace.flush();
+    }
+    core->text = s.start.title ? TITLE_STATE : save_state_text(state_of(s));
+    core->text_moves = core->moves;
+  }
+  return core->text;
+}
+
+SnapshotHeader snapshot_header() {
+  const auto* from = static_cast<const std::byte*>(core->session->machine->stack_in_use());
+  const std::byte* base = core->arena.stack_base();
+  return SnapshotHeader{{},
+                        core->instance,
+                        core->arena.heap_used(),
+                        std::uint64_t(from - base),
+                        std::uint64_t(core->arena.stack_top() - from),
+                        core->session};
+}
+
+std::size_t snapshot_size(const SnapshotHeader& h) {
+  return sizeof h + h.heap_bytes + h.stack_bytes;
+}
+
+// The stack's bytes are copied whole: the sanitizer's notes of which of them belong to live
+// frames do not apply to the copy.
+void forget_stack_notes() {
+#if defined(__SANITIZE_ADDRESS__)
+  __asan_unpoison_memory_region(core->arena.stack_base(), core->arena.stack_bytes());
+#endif
+}
+
+void write_snapshot(const SnapshotHeader& h, std::byte* out) {
+  SnapshotHeader put = h;
+  std::memcpy(put.magic, SNAPSHOT_MAGIC, sizeof put.magic);
+  std::memcpy(out, &put, sizeof put);
+  std::memcpy(out + sizeof put, core->arena.heap(), h.heap_bytes);
+  forget_stack_notes();
+  std::memcpy(out + sizeof put + h.heap_bytes, core->arena.stack_base() + h.stack_from,
+              h.stack_bytes);
+}
+
+// Copies a snapshot of this arena back: the run is where the snapshot was made.
+bool read_snapshot(const std::byte* in, std::size_t size) {
+  SnapshotHeader h;
+  if (size < sizeof h) return false;
+  std::memcpy(&h, in, sizeof h);
+  if (std::memcmp(h.magic, SNAPSHOT_MAGIC, sizeof h.magic) != 0 || h.instance != core->instance ||
+      size < snapshot_size(h) || !core->arena.heap_fits(h.heap_bytes) ||
+      h.stack_from + h.stack_bytes != core->arena.stack_bytes())
+    return false;
+  std::memcpy(core->arena.heap(), in + sizeof h, h.heap_bytes);
+  forget_stack_notes();
+  std::memcpy(core->arena.stack_base() + h.stack_from, in + sizeof h + h.heap_bytes, h.stack_bytes);
+  core->session = h.session;
+  ++core->moves;
+  core->ended_told = false;
+  return true;
+}
+
+// What the front end is told a state takes: the most so far with room to grow, so that the
+// buffers it made for one state (run-ahead makes them once) hold the next ones too.
+std::size_t state_size() {
+  const std::size_t need = state_text().size() + 1 + snapshot_size(snapshot_header());
+  if (need > core->state_room)
+    core->state_room = (need + STATE_GROWTH + STATE_STEP - 1) / STATE_STEP * STATE_STEP;
+  return core->state_room;
+}
+bool can_save() { return core && core->session && !core->session->machine->ended(); }
+
+// Loads a state's text by replaying its run to its frame: it is taken only when the replay
+// reaches its time with its trace's digest, and the run goes on unchanged otherwise.
+bool replay_state(std::string text) {
+  if (text.rfind(TITLE_STATE, 0) == 0) {
+    log(RETRO_LOG_ERROR, "a state made at the title loads only in the run that made it");
+    return false;
+  }
+  text.erase(text.find_last_not_of('\n') + 1);
+  std::string error;
+  auto st = parse_save_state(text, error);
+  if (!st) {
+    log(RETRO_LOG_ERROR, "not a state of this core: " + error);
+    return false;
+  }
+  if (st->version != COIL_VERSION) {
+    log(RETRO_LOG_ERROR, "a state of version " + st->version + ", not " + COIL_VERSION);
+    return false;
+  }
+  const auto frame = take_frame(*st);
+  if (!frame) {
+    log(RETRO_LOG_ERROR, "a state without its frame");
+    return false;
+  }
+  // The run as it is, to go back to if the state does not replay: there is one stack.
+  const SnapshotHeader now = snapshot_header();
+  std::vector<std::byte> was(snapshot_size(now));
+  write_snapshot(now, was.data());
+  replace_session(start_of(*st));
+  bool same = false;
+  try {
+    SteppedMachine& m = *core->session->machine;
+    while (m.frames() < *frame && step_session({})) {
+    }
+    same = m.frames() == *frame && m.now_ns() == st->end_ns &&
+           core->session->digest.hex() == st->trace_sha256;
+    if (!same) log(RETRO_LOG_ERROR, "the state does not replay to its game: not loaded");
+  } catch (const std::exception& e) {
+    log(RETRO_LOG_ERROR, e.what());
+  }
+  if (!same) {
+    end_session();
+    read_snapshot(was.data(), was.size());
+  }
+  ++core->moves;
+  core->ended_told = false;
+  return same;
 }
 
 bool begin(std::optional<Start> content) {
@@ -303,7 +510,7 @@ bool begin(std::optional<Start> content) {
   }
   content->title = core->title_first;
   core->content = std::move(content);
-  core->session = make_session(*core->content);
+  replace_session(*core->content);
   return true;
 }
 
@@ -333,6 +540,7 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 RETRO_API void retro_init() { core = new Core; }
 
 RETRO_API void retro_deinit() {
+  end_session();
   delete core;
   core = nullptr;
 }
@@ -388,14 +596,13 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 RETRO_API void retro_unload_game() {
-  core->session.reset();
+  end_session();
   core->content.reset();
 }
 
 RETRO_API void retro_reset() {
-  core->session.reset();
   core->content->title = core->title_first;
-  core->session = make_session(*core->content);
+  replace_session(*core->content);
   core->ended_told = false;
 }
 
@@ -404,12 +611,12 @@ RETRO_API void retro_run() {
   if (environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) read_options();
   try {
     const std::vector<int> keys = frame_keys();
-    if (!core->session->machine->step(keys)) {
+    if (!step_session(keys)) {
       const auto& end = core->session->machine->ended();
       // The frame goes on in the game the title started.
       if (core->session->start.title && end && end->next) {
         start_the_game();
-        core->session->machine->step();
+        step_session({});
       } else {
         tell_the_end();
       }
@@ -423,60 +630,40 @@ RETRO_API void retro_run() {
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
-RETRO_API size_t retro_serialize_size() {
-  if (!can_save()) return 0;
-  return state_text().size() + STATE_ROOM;
-}
+RETRO_API size_t retro_serialize_size() { return can_save() ? state_size() : 0; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
   if (!can_save()) return false;
-  const std::string text = state_text();
-  if (text.size() > size) return false;
-  std::memcpy(data, text.data(), text.size());
-  std::memset(static_cast<char*>(data) + text.size(), '\n', size - text.size());
+  const std::string& text = state_text();
+  const SnapshotHeader h = snapshot_header();
+  if (text.size() + 1 + snapshot_size(h) > size) return false;
+  auto* out = static_cast<std::byte*>(data);
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = std::byte(0);
+  write_snapshot(h, out + text.size() + 1);
+  const std::size_t used = text.size() + 1 + snapshot_size(h);
+  std::memset(out + used, 0, size - used);
   return true;
 }
 
-// A state is loaded by replaying its run to its frame; it is taken only when the replay
-// reaches its time with its trace's digest, and the run goes on unchanged otherwise.
+// A snapshot of this run's arena is copied back; any other state is replayed.
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   if (!core || !core->session) return false;
-  std::string text(static_cast<const char*>(data), size);
-  text.erase(text.find_last_not_of('\n') + 1);
-  std::string error;
-  auto st = parse_save_state(text, error);
-  if (!st) {
-    log(RETRO_LOG_ERROR, "not a state of this core: " + error);
-    return false;
+  const auto* in = static_cast<const std::byte*>(data);
+  const auto* text_end = size ? static_cast<const std::byte*>(std::memchr(in, 0, size)) : nullptr;
+  const std::size_t text_size = text_end ? std::size_t(text_end - in) : size;
+  if (text_end && read_snapshot(text_end + 1, size - text_size - 1)) {
+    // The run is where the state's text was made.
+    core->text.assign(reinterpret_cast<const char*>(in), text_size);
+    core->text_moves = core->moves;
+    return true;
   }
-  if (st->version != COIL_VERSION) {
-    log(RETRO_LOG_ERROR, "a state of version " + st->version + ", not " + COIL_VERSION);
-    return false;
-  }
-  const auto frame = take_frame(*st);
-  if (!frame) {
-    log(RETRO_LOG_ERROR, "a state without its frame");
-    return false;
-  }
-  auto s = make_session(start_of(*st));
-  try {
-    while (s->machine->frames() < *frame && s->machine->step()) {
-    }
-  } catch (const std::exception& e) {
-    log(RETRO_LOG_ERROR, e.what());
-    return false;
-  }
-  if (s->machine->frames() != *frame || s->machine->now_ns() != st->end_ns ||
-      s->digest.hex() != st->trace_sha256) {
-    log(RETRO_LOG_ERROR, "the state does not replay to its game: not loaded");
-    return false;
-  }
-  core->session = std::move(s);
-  core->ended_told = false;
-  return true;
+  return replay_state(std::string(reinterpret_cast<const char*>(in), text_size));
 }
 
 RETRO_API void retro_cheat_reset() {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+// No save RAM: the high-score table is the save folder's file, which the core keeps itself
+// (docs/libretro.md says why it is not the front end's .srm as well).
 RETRO_API void* retro_get_memory_data(unsigned) { return nullptr; }
 RETRO_API size_t retro_get_memory_size(unsigned) { return 0; }

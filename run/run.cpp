@@ -149,8 +149,7 @@ void read_the_start(Run& run) {
     throw EndBefore{st, error};
   if (!read_script(run.options, run.script, error)) throw EndBefore{2, error};
   // --continue: the player takes over where the recording ends.
-  run.play_on_ns =
-      run.script.end_ns.value_or(run.script.keys.empty() ? 0 : run.script.keys.back().t_ns);
+  run.play_on_ns = recording_end_ns(run.script);
   if (run.back.loading()) run.play_on_ns = run.back.loading()->end_ns;
   run.back.seed = choose_seed(run.options, run.script);
 }
@@ -173,21 +172,17 @@ void reach_the_score_server(Run& run) {
   run.submissions = std::make_unique<ScoreSubmissions>(run.options.scores_server, run.me);
 }
 
-// The run's first game, when it entered the table, goes to the score server with the keys up
-// to now: the server plays a recording's first game only, so a later one could not be
-// checked. Only games played live: never a replay (--keys in the window, --load, a run gone
-// back). Its rank shows over the picture when it comes.
+// Every game of the run that entered the table goes to the score server with the keys up to
+// now, naming which game it is: the server plays the run from its start to that game's end.
+// Only games played live: never a replay (--keys in the window, --load, a run gone back).
+// Each rank shows over the picture when it comes.
 void submit_finished_games(Run& run, RunContext& ctx) {
   if (!run.submissions) return;
-  ctx.game_finished = [&run, &ctx, first = true](bool entered) mutable {
-    const Options& o = run.options;
+  ctx.game_finished = [&run, &ctx](bool entered, int game) {
     const Machine& m = *run.machine;
-    const bool was_first = std::exchange(first, false);
-    if (!was_first || !entered || ctx.resumed || m.replaying() || !o.load.empty() ||
-        (!o.headless && !o.keys.empty()))
-      return;
+    if (!sends_finished_game(run.options, m, ctx.resumed, entered)) return;
     run.submissions->submit(finished_recording(run.me, run.back.seed, run.back.start_comments,
-                                               m.key_log(), m.now_ns()));
+                                               m.key_log(), m.now_ns(), game));
   };
   if (!run.window) return;
   constexpr std::uint64_t LOOK_NS = 250'000'000;

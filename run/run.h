@@ -36,8 +36,9 @@ struct RunContext {
   // where nothing would see it.
   std::function<void(const std::string&)> note = {};
   // A game the player played is over, and has shown the table with its entry if it `entered`
-  // it (--scores-server); empty when nothing is sent.
-  std::function<void(bool entered)> game_finished = {};
+  // it (--scores-server); `game` is its number in the run (finished_recording names it);
+  // empty when nothing is sent.
+  std::function<void(bool entered, int game)> game_finished = {};
   // A high-score entry could not be kept: the run's status is 1 however it ends.
   bool entry_lost = false;
 };

@@ -21,3 +21,7 @@ bool read_script(Options& o, KeyScript& script, std::string& error) {
 std::uint16_t choose_seed(const Options& o, const KeyScript& script) {
   return o.seed ? *o.seed : script.seed ? *script.seed : real_clock_ticks();
 }
+
+std::uint64_t recording_end_ns(const KeyScript& script) {
+  return script.end_ns.value_or(script.keys.empty() ? 0 : script.keys.back().t_ns);
+}

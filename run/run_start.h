@@ -15,3 +15,7 @@ bool read_script(Options& o, KeyScript& script, std::string& error);
 
 // --seed, else the script's seed, else the real clock's ticks.
 std::uint16_t choose_seed(const Options& o, const KeyScript& script);
+
+// Where a recording played on (--continue) hands over to the player: its end, else its last
+// key.
+std::uint64_t recording_end_ns(const KeyScript& script);

@@ -8,7 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/pc/machine.h"
 #include "core/pc/text.h"
+#include "run/options.h"
 #include "run/recording.h"
 #include "run/server_address.h"
 
@@ -63,11 +65,18 @@ std::optional<std::string> json_text(std::string_view body, std::string_view nam
 
 bool can_submit_scores() { return COIL_HTTP_CLIENT != 0; }
 
+bool sends_finished_game(const Options& o, const Machine& m, bool resumed, bool entered) {
+  return entered && !resumed && !m.replaying() && o.load.empty() && (o.headless || o.keys.empty());
+}
+
 std::string finished_recording(const std::string& program, std::uint16_t seed,
                                const std::vector<std::string>& start_comments,
-                               const std::vector<ScriptedKey>& keys, std::uint64_t end_ns) {
+                               const std::vector<ScriptedKey>& keys, std::uint64_t end_ns,
+                               int game) {
   std::string text;
   for (const std::string& line : recording_header(program, seed)) text += "# " + line + "\n";
+  // A first game's recording stays what `--record` writes.
+  if (game > 1) text += "# " + std::string(GAME_COMMENT) + std::to_string(game) + "\n";
   for (const std::string& line : start_comments) text += "# " + line + "\n";
   for (const ScriptedKey& k : keys)
     text += format_seconds(k.t_ns) + " " + key_name(std::uint8_t(k.key)) + "\n";

@@ -18,11 +18,27 @@
 // Whether this build can submit at all (it has an HTTP client).
 bool can_submit_scores();
 
-// The text `--record` writes for a run up to `end_ns`: the header, the comments of the table
-// it started from, its keys and its end.
+class Machine;
+struct Options;
+
+// Whether a finished game is sent: one that `entered` the table and was played live, never a
+// replay (--keys in a window or a page, --load, a run that has gone back or goes on from a
+// recording: `resumed`). Headless, the recording a run plays is sent, which is how a script
+// submits one.
+bool sends_finished_game(const Options& o, const Machine& m, bool resumed, bool entered);
+
+// A submission of the run's n-th game names it with the comment "# game N" (counted from 1,
+// games left with "n" among them, demonstrations not; the first game when there is none): the
+// server plays the run from the program's start through the games before it.
+inline constexpr std::string_view GAME_COMMENT = "game ";
+
+// A submission's recording: the text `--record` writes for a run up to `end_ns` (the header,
+// the comments of the table it started from, its keys and its end), naming `game` when it is
+// a later one than the first.
 std::string finished_recording(const std::string& program, std::uint16_t seed,
                                const std::vector<std::string>& start_comments,
-                               const std::vector<ScriptedKey>& keys, std::uint64_t end_ns);
+                               const std::vector<ScriptedKey>& keys, std::uint64_t end_ns,
+                               int game = 1);
 
 // What a server's answer says to the player: "Rank 12 of 340", "Rank 12"; or, for a refusal
 // or an answer that is no entry, nothing with `why` (the answer's own error where it has one,

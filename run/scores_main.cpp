@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // coilrunner-scores: the verified score server. Alone it serves 127.0.0.1:8080 with a SQLite
 // file in $XDG_DATA_HOME/coilrunner-scores/; --listen HOST:PORT and --database sqlite:PATH or
-// postgresql://... choose otherwise.
+// postgresql://... choose otherwise; --web DIR serves the web edition from DIR under /play/.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,12 +18,14 @@
 #include "run/user_dirs.h"
 #include "server/score_db.h"
 #include "server/service.h"
+#include "server/web_files.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: coilrunner-scores [--listen HOST:PORT] [--database sqlite:PATH|postgresql://...]\n"
     "                         [--workers N] [--lease-seconds N] [--requests N] [--font PATH]\n"
+    "                         [--web DIR]\n"
     "  --lease-seconds N  how long a worker holds a recording before another process may\n"
     "                     take it again (60; 1 to 3600)\n"
     "  --requests N       requests served at once (128; 1 to 4096): each submission holds one\n"
@@ -76,7 +78,7 @@ bool split_listen(const std::string& s, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string listen = "127.0.0.1:8080", database, font_path;
+  std::string listen = "127.0.0.1:8080", database, font_path, web_dir;
   ServiceConfig config;
   // Every submission holds a request for as long as it waits for its verification: with a
   // few dozen clients submitting at once, a table read would otherwise wait for one to end.
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
       ok = value(database);
     else if (a == "--font")
       ok = value(font_path);
+    else if (a == "--web")
+      ok = value(web_dir) && !web_dir.empty();
     else if (a == "--workers")
       ok = value(workers) && whole_number(workers, 1, 99, config.workers);
     else if (a == "--lease-seconds") {
@@ -125,6 +129,10 @@ int main(int argc, char** argv) {
   if (font_path.empty()) error = missing_font_message();
   std::optional<Font> font;
   if (error.empty()) font = load_font(font_path, error);
+  if (error.empty() && !web_dir.empty()) {
+    config.web_dir = web_folder(web_dir, error);
+    if (!error.empty()) error = "--web " + error;
+  }
   if (!error.empty()) {
     std::cerr << "coilrunner-scores: " << error << "\n";
     return 1;
@@ -147,7 +155,9 @@ int main(int argc, char** argv) {
       std::cerr << "coilrunner-scores: cannot listen on " << listen << "\n";
       return 1;
     }
-    std::cerr << "coilrunner-scores: serving http://" << host << ":" << bound << "/\n";
+    std::cerr << "coilrunner-scores: serving http://" << host << ":" << bound << "/";
+    if (!config.web_dir.empty()) std::cerr << ", the web edition from " << config.web_dir;
+    std::cerr << "\n";
     std::thread signals([&] {
       int sig = 0;
       sigwait(&stop_signals, &sig);

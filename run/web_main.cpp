@@ -4,6 +4,8 @@
 // F8, F9) with its saves in the browser's storage, and the page's machine. It plays the title,
 // then the game in the same canvas; or, in the page's headless mode, it runs one program as the
 // native --headless does and reports the screen memory and the trace's digest to the page.
+// Served by the score server, it plays a run's recording (--keys --continue --watch) and sends
+// the recording of a finished game to its own site, as --scores-server does natively.
 // Built only by frontends/web/CMakeLists.txt.
 #include <emscripten.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/pc/font.h"
@@ -32,6 +35,7 @@
 #include "run/options.h"
 #include "run/run_start.h"
 #include "run/save_state.h"
+#include "run/score_submission.h"
 
 // The page has no Nettle: going back's digest runs on the core's own SHA-256, as the report's.
 std::unique_ptr<Sha256Stream> nettle_sha256() { return own_sha256(); }
@@ -51,6 +55,10 @@ constexpr ProgramInfo TITLE_INFO = {"title", "Coilrunner title in a web page.", 
 EM_JS(void, page_report, (const std::uint8_t* screen, const char* digest, int status),
       { CoilPage.report(screen, UTF8ToString(digest), status); });
 EM_JS(void, page_fail, (const char* message), { CoilPage.fail(UTF8ToString(message)); });
+EM_JS(void, page_status, (const char* text), { CoilPage.message(UTF8ToString(text)); });
+EM_JS(void, page_submit, (const char* recording), { CoilPage.submit(UTF8ToString(recording)); });
+EM_JS(int, page_take_answer, (char* body, int size), { return CoilPage.takeAnswer(body, size); });
+EM_JS(int, page_submissions_going, (), { return CoilPage.submissionsGoing(); });
 
 // A run that cannot start, with why.
 struct Refusal {
@@ -117,6 +125,53 @@ class StoredSaves final : public SaveShelf {
   static constexpr const char* PREFIX = "coilrunner-save/";
 };
 
+// --- The score server ---
+// The page posts a recording to its own site only when that site is a score server (it
+// answers ../api/v1/config); the program never waits for it. The answers are said on the
+// status line, as the window says them over the picture; a failure also in the console.
+
+// What came back since the last look: an answer's status and body (status 0: no answer, the
+// body says why).
+void say_answers() {
+  std::array<char, 4096> body{};
+  for (int status; (status = page_take_answer(body.data(), int(body.size()))) >= 0;) {
+    std::string why = printable(body.data());
+    auto rank = status == 0 ? std::nullopt : rank_of_answer(status, body.data(), why);
+    if (rank) {
+      page_status(rank->c_str());
+      continue;
+    }
+    const std::string line = "score server: " + why;
+    say("coilrunner", line);
+    page_status(line.c_str());
+  }
+}
+
+// A headless run waits up to `seconds` at its end for its submissions, as natively.
+void finish_submissions(int seconds) {
+  for (int waited_ms = 0; page_submissions_going() > 0 && waited_ms < seconds * 1000;
+       waited_ms += 100)
+    emscripten_sleep(100);
+  say_answers();
+  if (page_submissions_going() == 0) return;
+  const std::string line = "score server: no answer within " + std::to_string(seconds) + " s";
+  say("coilrunner", line);
+  page_status(line.c_str());
+}
+
+// Every game of the run that entered the table goes to the page's own site, naming which game
+// it is, by the native game's rules (sends_finished_game).
+void submit_finished_games(RunContext& ctx, const GoingBack& back, WebMachine* web) {
+  ctx.game_finished = [&ctx, &back](bool entered, int game) {
+    const Machine& m = ctx.machine;
+    if (!sends_finished_game(ctx.options, m, ctx.resumed, entered)) return;
+    page_submit(finished_recording(GAME_INFO.name, back.seed, back.start_comments, m.key_log(),
+                                   m.now_ns(), game)
+                    .c_str());
+  };
+  if (web) web->on_rest = say_answers;
+}
+
 // How a program's run in the page ended, and what it leaves in screen memory for the report
 // or for the game the title starts.
 struct Ended {
@@ -151,13 +206,14 @@ Ended run_in_page(const ProgramInfo& info, Options& o, const Ended* handed, cons
   std::string error;
   KeyScript script;
   if (!read_script(o, script, error)) throw Refusal{error};
+  const std::uint64_t play_on_ns = recording_end_ns(script);
   std::unique_ptr<Machine> machine;
   WebMachine* web = nullptr;
   if (o.headless) {
     machine =
         std::make_unique<HeadlessMachine>(std::move(script.keys), o.stop_after_ns, o.strict_keys);
   } else {
-    auto w = std::make_unique<WebMachine>(o.speed, o.strict_keys);
+    auto w = std::make_unique<WebMachine>(o.speed, o.strict_keys, std::move(script.keys));
     web = w.get();
     machine = std::move(w);
   }
@@ -179,9 +235,16 @@ Ended run_in_page(const ProgramInfo& info, Options& o, const Ended* handed, cons
   RunContext ctx{m, o, info.has_trace ? &trace : nullptr, info.name, &script.comments};
   ctx.start_comments = &back.start_comments;
   HighScoreStore store;
+  if (info.has_trace) submit_finished_games(ctx, back, web);
   if (web) {
     ctx.score_keeper = &store;
     let_the_player_go_back(*web, back);
+  }
+  // A recording watched at its pace (?run=ID), then the player plays on.
+  if (web && o.play_on) {
+    ctx.resumed = true;
+    if (o.watch) web->watch_next_replay();
+    m.replay_until(play_on_ns);
   }
   const auto body = info.has_trace ? game_body : title_body;
   std::vector<std::string> resumed_comments;
@@ -235,6 +298,7 @@ int main(int argc, char** argv) {
       run = run_in_page(GAME_INFO, go, &handed, font);
     }
     if (o.headless) {
+      finish_submissions(5);
       show_screen(run.screen, run.palette);
       page_report(run.screen.data(), run.digest.c_str(), run.status);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "server/replay.h"
 
+#include <charconv>
 #include <memory>
 
 #include "core/game/game.h"
@@ -9,11 +10,12 @@
 #include "core/pc/trace_writer.h"
 #include "frontends/headless/headless_machine.h"
 #include "run/nettle_sha256.h"
+#include "run/score_submission.h"
 
 namespace {
 
 // Why a replay stopped before its game's end.
-enum class Cut { none, emulated, host, keys_used_up };
+enum class Cut { none, emulated, host, keys_used_up, game_not_reached };
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view s) {
@@ -49,9 +51,34 @@ bool valid_utf8(std::string_view s) {
 
 std::string seconds_text(std::uint64_t ns) { return format_seconds(ns) + " s"; }
 
+// How a sentence names the game verified: a first game as it always was.
+std::string the_game(int game) { return game == 1 ? "the game" : "game " + std::to_string(game); }
+
+// The largest game number read: beyond it no run of the emulated-time bound could go.
+constexpr int MAX_GAME = 1'000'000;
+
 }  // namespace
 
 std::string verified_version() { return COIL_VERSION; }
+
+int recorded_game(const std::vector<std::string>& comments, std::string& why) {
+  int game = 1;
+  for (const std::string& c : comments) {
+    if (c.rfind(GAME_COMMENT, 0) != 0) continue;
+    const std::string_view n = std::string_view(c).substr(GAME_COMMENT.size());
+    // Only "game DIGITS" names a game; another form is a comment like any other.
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    int number = 0;
+    const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), number);
+    if (error != std::errc{} || end != n.data() + n.size() || number < 1 || number > MAX_GAME) {
+      why = "the recording names game " + std::string(n) + "; a run's games count from 1 to " +
+            std::to_string(MAX_GAME);
+      return 0;
+    }
+    game = number;
+  }
+  return game;
+}
 
 std::optional<KeyScript> read_recording(std::string_view text, const ReplayLimits& limits,
                                         std::string& why) {
@@ -83,6 +110,7 @@ std::optional<KeyScript> read_recording(std::string_view text, const ReplayLimit
     why = "the recording names no seed";
     return std::nullopt;
   }
+  if (recorded_game(script->comments, why) == 0) return std::nullopt;
   return script;
 }
 
@@ -117,27 +145,52 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
     return now + LOOK_NS;
   });
 
-  // The first pass of the game's entry and mode loop (game_main): the program's start, one
-  // game, and the initials and the table after it.
+  // The game's entry and mode loop (game_main) up to the end of the game named: the program's
+  // start, the games before it and their initials and tables as they were played, with any
+  // demonstrations between them, then that game, its initials and the table after it.
   GameState& s = g.state;
   FinishedGame done;
   done.seed = *script->seed;
-  bool left_with_n = false;
+  done.game = recorded_game(script->comments, why);
+  // A later game must have begun by the recording's end; demonstrations that follow a game
+  // played without a key would otherwise run on to the emulated-time bound.
+  if (done.game > 1)
+    m.add_clock_hook(recorded_end, [&](std::uint64_t) -> std::uint64_t {
+      if (g.player_games < std::uint32_t(done.game)) {
+        cut = Cut::game_not_reached;
+        throw RunEnded{1};
+      }
+      return Machine::NEVER;
+    });
+  bool left_with_n = false, over = false;
   try {
     while (key_waiting(g.m)) read_key(g.m);
     s.sound_on = 1;
     s.first_start = 1;
     s.attract_interrupted = 0;
     s.attract_mode = 0;
-    start_game(g);
-    while (s.game_ended != 1) {
-      if (g.serpents.serpent_want_dir[0] == 'n') {
-        left_with_n = true;
-        break;
+    while (!over && !left_with_n) {
+      start_game(g);
+      // "n" leaves the player's game for a new one; in a demonstration it is a key like any.
+      while (g.serpents.serpent_want_dir[0] != 'n') {
+        game_tick(g);
+        if (s.game_ended != 1) continue;
+        if (s.attract_mode == 0 && g.player_games == std::uint32_t(done.game)) {
+          over = true;
+          break;
+        }
+        if (s.attract_mode == 0) enter_high_score(g);
+        if (s.attract_interrupted == 1 || s.player_pressed_key == 1) {
+          s.attract_interrupted = 0;
+          s.attract_mode = 0;
+        } else {
+          s.attract_mode = 1;
+        }
+        start_game(g);
       }
-      game_tick(g);
+      if (!over && g.player_games == std::uint32_t(done.game)) left_with_n = true;
     }
-    if (!left_with_n) {
+    if (over) {
       done.over_ns = m.now_ns();
       done.score = std::int64_t(s.score_ten_thousands) * 10000 + s.score_units;
       done.level = s.level() + 1;
@@ -170,10 +223,16 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
       why = "the game waits for a key after the recording's last one, at " +
             seconds_text(m.now_ns()) + " (paused?), and never ends";
       return std::nullopt;
+    case Cut::game_not_reached:
+      why = "the recording names game " + std::to_string(done.game) + ", but its run starts " +
+            std::to_string(g.player_games) + " game" + (g.player_games == 1 ? "" : "s") +
+            " by the recording's end at " + seconds_text(recorded_end);
+      return std::nullopt;
     case Cut::none: break;
   }
   if (left_with_n) {
-    why = "the game was left with 'n' at " + seconds_text(m.now_ns()) + ", before its end";
+    why = the_game(done.game) + " was left with 'n' at " + seconds_text(m.now_ns()) +
+          ", before its end";
     return std::nullopt;
   }
   if (done.length_ns > recorded_end) {

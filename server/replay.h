@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The score server's check of a recording: the game is played again headless from the
-// recording's keys, and what it reached is read from the game's own tables once its first game
-// is over. Nothing the recording claims is believed except its keys, its seed and the table it
-// started from.
+// recording's keys, and what it reached is read from the game's own tables once the game it
+// names ("# game N", the first when absent) is over. Nothing the recording claims is believed
+// except its keys, its seed, the table it started from and which game it is.
 #pragma once
 
 #include <chrono>
@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/pc/font.h"
 #include "core/pc/key_script.h"
 
 // What a replay may take.
 struct ReplayLimits {
-  // Emulated time from the program's start to the end of its first game.
+  // Emulated time from the program's start to the end of the game verified.
   std::uint64_t max_emulated_ns = std::uint64_t(4) * 3600 * 1'000'000'000;
   // Host time of one replay.
   std::chrono::milliseconds max_host{10'000};
@@ -31,20 +32,26 @@ struct FinishedGame {
   std::string initials;  // as typed, printable ASCII; empty when it entered no table
   bool entered_table = false;
   std::uint64_t over_ns = 0;    // emulated time of the game over
-  std::uint64_t length_ns = 0;  // emulated time from the start to the table's end
-  std::string trace_sha256;     // the game's trace up to there
+  std::uint64_t length_ns = 0;  // emulated time from the program's start to the table's end
+  std::string trace_sha256;     // the run's trace up to there
   std::uint16_t seed = 0;
+  int game = 1;  // which of the run's games it is (games left with "n" count)
 };
 
 // The program version recordings must name to be verified here.
 std::string verified_version();
 
-// The checks that need no replay (size, text, key script, version, seed): the script, or
-// nothing with `why`. The server makes them before a recording goes into the queue.
+// The game a recording's comments name: the last "game N" comment (GAME_COMMENT,
+// run/score_submission.h), 1 when there is none; 0 with `why` for a number that names no game.
+int recorded_game(const std::vector<std::string>& comments, std::string& why);
+
+// The checks that need no replay (size, text, key script, version, seed, the game named): the
+// script, or nothing with `why`. The server makes them before a recording goes into the queue.
 std::optional<KeyScript> read_recording(std::string_view text, const ReplayLimits& limits,
                                         std::string& why);
 
-// Plays the recording `text` and returns the game it plays, or nothing with `why` (a sentence
-// for the submitter) when it is no finished game of this version.
+// Plays the recording `text` from the program's start through the games before the one it
+// names, as they were played, and returns the game it names, or nothing with `why` (a
+// sentence for the submitter) when that is no finished game of this version.
 std::optional<FinishedGame> verify_recording(std::string_view text, const Font& font,
                                              const ReplayLimits& limits, std::string& why);

@@ -13,6 +13,7 @@
 #include "core/pc/key_script.h"
 #include "core/pc/sha256.h"
 #include "server/text.h"
+#include "server/web_files.h"
 
 namespace {
 
@@ -305,11 +306,28 @@ struct ScoreService::Impl {
       const std::string id = std::to_string(r.id);
       html += "<tr><td>" + std::to_string(r.rank) + "</td><td>" + html_escape(r.initials) +
               "</td><td>" + std::to_string(r.score) + "</td><td>" + std::to_string(r.level) +
-              "</td><td>" + html_escape(utc_time(r.received_at)) +
-              "</td><td><a href=\"/api/v1/runs/" + id + "/keys\">recording</a></td></tr>\n";
+              "</td><td>" + html_escape(utc_time(r.received_at)) + "</td><td>" +
+              (config.web_dir.empty() ? "" : "<a href=\"/play/?run=" + id + "\">watch</a> ") +
+              "<a href=\"/api/v1/runs/" + id + "/keys\">recording</a></td></tr>\n";
     }
     html += "</table>\n</body></html>\n";
     res.set_content(html, "text/html; charset=utf-8");
+  }
+
+  // --- The web edition, under /play/ ---
+
+  void web(const httplib::Request& req, httplib::Response& res) {
+    auto file = web_file(config.web_dir, req.matches[1].str(), config.max_web_file);
+    if (!file) return refuse(res, 404, "no such page");
+    // Served as named, and seen again after an upgrade.
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(std::move(file->body), std::string(file->type));
+  }
+
+  // What the page asks its own site: whether it takes the page's finished games.
+  void page_config(httplib::Response& res) {
+    answer(res, 200, "{\"version\":" + json_string(verified_version()) + ",\"submissions\":true}");
   }
 
   static std::optional<std::int64_t> id_of(const httplib::Request& req) {
@@ -356,6 +374,15 @@ struct ScoreService::Impl {
                res.set_content(*keys, "text/plain; charset=utf-8");
              });
     http.Get("/", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
+    http.Get("/api/v1/config",
+             [this](const httplib::Request&, httplib::Response& res) { page_config(res); });
+    if (!config.web_dir.empty()) {
+      http.Get("/play", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/play/", 301);
+      });
+      http.Get(R"(/play/(.*))",
+               [this](const httplib::Request& req, httplib::Response& res) { web(req, res); });
+    }
     http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("ok\n", "text/plain");
     });

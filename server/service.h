@@ -29,6 +29,9 @@ struct ServiceConfig {
   std::size_t max_body = std::size_t(1) << 20;
   std::chrono::seconds request_time{10};  // to send a body, and each read of a request
   int connections = 32;                   // requests served at once
+  // The web edition's folder (a web_folder), served read-only under /play/; empty: none.
+  std::string web_dir;
+  std::size_t max_web_file = std::size_t(32) << 20;
   // Where the log lines go (one a request); standard error by default.
   std::function<void(const std::string&)> log;
   // The clock, seconds since 1970 (tests set it).

@@ -31,6 +31,9 @@ struct GameTables {
   // Every number shown on the screen is formatted here just before it is printed.
   char text_buffer[16] = {};
   std::uint64_t ticks = 0;  // game_tick calls, for the trace
+  // The player's games started so far, one left with "n" among them; demonstrations are not
+  // counted. A later game's submission names its number.
+  std::uint32_t player_games = 0;
 };
 
 struct Game : GameTables {

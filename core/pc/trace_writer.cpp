@@ -31,6 +31,7 @@ struct Entry {
   std::size_t size;
 };
 constexpr std::size_t BATCH = 64 * 1024;
+constexpr std::size_t HERE_BATCH = 2 * (sizeof(Entry) + TraceWriter::LINE_ROOM);
 constexpr std::size_t FILE_BLOCK = 64 * 1024;
 using Batch = std::vector<std::uint8_t>;
 
@@ -89,6 +90,7 @@ struct TraceWriter::Lines {
   std::vector<Batch> spare;
   bool making = false;
   bool stop = false;
+  bool here = false;  // no worker: the lines are made on the game's thread
   std::thread worker;
 
   void work() {
@@ -110,6 +112,11 @@ struct TraceWriter::Lines {
   }
 
   void hand_over() {
+    if (here) {
+      make(filling.data(), used);
+      used = 0;
+      return;
+    }
     stream_fence();
     std::unique_lock lock(m);
     if (!worker.joinable()) worker = std::thread([this] { work(); });
@@ -166,7 +173,7 @@ TraceWriter::~TraceWriter() {
 void TraceWriter::write(Format format, const void* values, std::size_t size) {
   Lines& l = *lines_;
   ++count_;
-  if (BATCH - l.used < sizeof(Entry) + padded(size)) l.hand_over();
+  if (l.filling.size() - l.used < sizeof(Entry) + padded(size)) l.hand_over();
   const Entry e{format, size};
   stream_copy(l.filling.data() + l.used, &e, sizeof e);
   stream_copy(l.filling.data() + l.used + sizeof e, values, size);
@@ -178,6 +185,17 @@ void TraceWriter::write_line(std::string_view text) {
 }
 
 void TraceWriter::flush() { lines_->flush(); }
+
+void TraceWriter::make_lines_here() {
+  flush();
+#if COIL_TRACE_THREAD
+  lines_->here = true;
+#endif
+  // Made on the game's thread, a line is made soon after it is written: a few will do, and
+  // without a file the lines need room for only one at a time.
+  lines_->filling = Batch(HERE_BATCH);
+  if (!out_) lines_->file = std::vector<char>(LINE_ROOM);
+}
 
 std::uint64_t TraceWriter::bytes() {
   flush();

@@ -77,6 +77,9 @@ class TraceWriter {
   // Every line also goes into `digest` when set (it must outlive the writer); reading the
   // digest waits for the lines written so far.
   void set_digest(TraceDigest* digest);
+  // The lines are made on the game's thread: a run whose memory is copied whole (the libretro
+  // core's states) has no other thread.
+  void make_lines_here();
 
  private:
   struct Lines;

@@ -15,6 +15,16 @@ namespace {
 // The program's stack: the game's deepest calls need far less; the page below it is a guard.
 constexpr std::size_t STACK_BYTES = std::size_t(1) << 20;
 
+// What lies below the last frame of a waiting program: the switch's saved registers.
+constexpr std::size_t BELOW_LAST_FRAME = 16 * 1024;
+
+// The fiber's stack is the machine's or the caller's: the fiber never frees it.
+struct KeptStack {
+  ctx::stack_context kept;
+  ctx::stack_context allocate() { return kept; }
+  void deallocate(ctx::stack_context&) noexcept {}
+};
+
 // Thrown on the program's stack when the machine goes away mid-run: it unwinds there, past
 // the program's own handlers, which look for RunEnded.
 struct Abandoned {};
@@ -37,8 +47,10 @@ void switched(void*, const void**, std::size_t*) {}
 // The two sides: while the program runs `host` is where it goes back to; while it waits for
 // the next frame `program` is where the host resumes it.
 struct SteppedMachine::Stacks {
-  ctx::protected_fixedsize_stack allocator{STACK_BYTES};
+  ctx::protected_fixedsize_stack own_allocator{STACK_BYTES};
+  std::optional<ctx::stack_context> own;  // made here when the caller gave none
   ctx::stack_context stack{};
+  const void* waiting_at = nullptr;  // the program's stack pointer, roughly, while it waits
   ctx::fiber host;
   ctx::fiber program;
   // Each side's stack as the sanitizer knows it.
@@ -55,32 +67,52 @@ struct SteppedMachine::Stacks {
   }
   // On the program's stack: gives control back to the host until the next frame.
   void to_host() {
+    char here;
+    waiting_at = &here;
     switching(&program_save, host_bottom, host_size);
     host = std::move(host).resume();
     switched(program_save, &host_bottom, &host_size);
   }
 };
 
-SteppedMachine::SteppedMachine(std::vector<ScriptedKey> keys, bool strict_keys)
+SteppedMachine::SteppedMachine(std::vector<ScriptedKey> keys, bool strict_keys,
+                               std::optional<Stack> stack)
     : stacks_(std::make_unique<Stacks>()), script_(keys), strict_keys_(strict_keys) {
+  Stacks& st = *stacks_;
+  if (stack) {
+    st.stack.size = stack->bytes;
+    st.stack.sp = static_cast<char*>(stack->base) + stack->bytes;
+  } else {
+    st.own = st.own_allocator.allocate();
+    st.stack = *st.own;
+  }
   set_script(std::move(keys), strict_keys);
   set_plays_sound(true);
   schedule(frame_time_ns(1));
 }
 
 SteppedMachine::~SteppedMachine() {
-  if (!stacks_->program) return;
-  abandoning_ = true;
-  stacks_->to_program();
+  if (stacks_->program) {
+    abandoning_ = true;
+    stacks_->to_program();
+  }
+  if (stacks_->own) stacks_->own_allocator.deallocate(*stacks_->own);
+}
+
+const void* SteppedMachine::stack_in_use() const {
+  const char* base = static_cast<const char*>(stacks_->stack.sp) - stacks_->stack.size;
+  const char* at = static_cast<const char*>(stacks_->waiting_at);
+  if (!at || at - base < std::ptrdiff_t(BELOW_LAST_FRAME)) return base;
+  return at - BELOW_LAST_FRAME;
 }
 
 void SteppedMachine::start(std::function<void(Machine&)> program) {
   program_ = std::move(program);
   Stacks& st = *stacks_;
-  st.stack = st.allocator.allocate();
+  st.waiting_at = st.stack.sp;  // only the fiber's own record, at the top, is in use yet
   st.program =
       ctx::fiber(std::allocator_arg, ctx::preallocated(st.stack.sp, st.stack.size, st.stack),
-                 st.allocator, [this, &st](ctx::fiber&& host) {
+                 KeptStack{st.stack}, [this, &st](ctx::fiber&& host) {
                    switched(nullptr, &st.host_bottom, &st.host_size);
                    st.host = std::move(host);
                    // Whatever ends the program is caught here, on its own stack, and only told to

@@ -19,8 +19,16 @@
 
 class SteppedMachine : public Machine {
  public:
-  // `keys` are delivered as a key script delivers them (a recording played on).
-  SteppedMachine(std::vector<ScriptedKey> keys, bool strict_keys);
+  // The program's stack: memory the caller keeps for as long as the program may run.
+  struct Stack {
+    void* base;  // the lowest address; the stack grows down from base + bytes
+    std::size_t bytes;
+  };
+
+  // `keys` are delivered as a key script delivers them (a recording played on). Without
+  // `stack` the machine makes a stack of its own.
+  SteppedMachine(std::vector<ScriptedKey> keys, bool strict_keys,
+                 std::optional<Stack> stack = std::nullopt);
   // A program still running is unwound on its own stack first.
   ~SteppedMachine() override;
 
@@ -43,6 +51,9 @@ class SteppedMachine : public Machine {
   std::uint64_t frames() const { return frames_; }
   // The speaker's samples of the last frame: exactly those of its 1/60 s.
   const std::vector<float>& frame_sound() const { return frame_sound_; }
+  // While the program waits for its next frame, its stack is in use from here up to the
+  // stack's top (with room to spare below the last frame).
+  const void* stack_in_use() const;
 
  protected:
   void on_event() override;

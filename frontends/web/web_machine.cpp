@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/pc/display.h"
 #include "core/pc/font.h"
@@ -53,8 +54,9 @@ Colours page_colours(int palette) {
 
 }  // namespace
 
-WebMachine::WebMachine(double speed, bool strict_keys)
+WebMachine::WebMachine(double speed, bool strict_keys, std::vector<ScriptedKey> keys)
     : speed_(speed > 0 ? speed : 1.0), strict_keys_(strict_keys), rgba_(SCREEN_W * SCREEN_H) {
+  set_script(std::move(keys), strict_keys);
   set_plays_sound(true);
   restart_pace();
   schedule(SYNC_NS);
@@ -73,6 +75,8 @@ void WebMachine::restart_pace() {
 bool WebMachine::take_keys() {
   bool any = false;
   for (int key; (key = page_take_key()) >= 0;) {
+    // A recording watched is the recording's alone.
+    if (replaying()) continue;
     if (key >= int(GoingBackKey::save)) {
       if (on_going_back && key <= int(GoingBackKey::load)) on_going_back(GoingBackKey(key));
       continue;
@@ -86,13 +90,14 @@ bool WebMachine::take_keys() {
 void WebMachine::show_message(const std::string& text) { page_message(text.c_str()); }
 
 void WebMachine::replay_started() {
-  if (replaying()) {
+  const bool watching = std::exchange(watch_, false);
+  if (replaying() && !watching) {
     fast_ = true;
     yielded_ms_ = emscripten_get_now();
     set_plays_sound(false);
     pause_sinks();
   } else {
-    go_live();  // at the start: the clock has gone back all the same
+    go_live();  // at the start, or at the pace: the clock has gone back all the same
   }
 }
 

@@ -19,11 +19,16 @@ enum class GoingBackKey : int { save = 512, rewind, load };
 
 class WebMachine : public Machine {
  public:
-  WebMachine(double speed, bool strict_keys);
+  // `keys` are a recording's, replayed up to where the player takes over (replay_until).
+  WebMachine(double speed, bool strict_keys, std::vector<ScriptedKey> keys = {});
 
+  // The next replay (a recording watched) runs at its pace, seen and heard, instead of as
+  // fast as it goes; going back later replays fast again.
+  void watch_next_replay() { watch_ = true; }
   // Called whenever the game is suspended, before the page gets control.
   std::function<void()> on_rest;
-  // F5, F8, F9 in play; the handler may throw to go back. Ignored while a replay runs.
+  // F5, F8, F9 in play; the handler may throw to go back. Ignored while a replay runs, as
+  // every key the player types then is.
   std::function<void(GoingBackKey)> on_going_back;
   // A message for the player, on the page's status line.
   void show_message(const std::string& text);
@@ -48,6 +53,7 @@ class WebMachine : public Machine {
   void present();
 
   bool fast_ = false;
+  bool watch_ = false;
   double yielded_ms_ = 0;  // when a replay last let the page have control
   double speed_;
   bool strict_keys_;

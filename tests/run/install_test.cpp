@@ -48,12 +48,13 @@ bool tool_missing(const std::string& name) {
   return run_command("command -v " + name + " >/dev/null 2>&1") != 0;
 }
 
-// This build tree installed under a prefix of its own. Only the default component is
-// installed, so the build tree's install_manifest.txt, which a user's own install leaves
-// there for uninstalling, is not overwritten.
+// This build tree installed under a prefix of its own. Only one component is installed (the
+// default one unless told), so the build tree's install_manifest.txt, which a user's own
+// install leaves there for uninstalling, is not overwritten.
 struct Installed {
   fs::path prefix;
-  explicit Installed(const std::string& name) : prefix(temp_path(name)) {
+  explicit Installed(const std::string& name, const std::string& component = "Unspecified")
+      : prefix(temp_path(name)) {
     // Folders given as absolute paths at configure time lie outside any prefix.
     for (const fs::path& dir : {BINDIR, PROGRAMSDIR, DATADIR, MANDIR})
       if (dir.is_absolute()) {
@@ -62,9 +63,9 @@ struct Installed {
         return;
       }
     fs::remove_all(prefix);
-    status =
-        run_command(std::string("'") + COIL_CMAKE_COMMAND + "' --install '" + COIL_BUILD_DIR +
-                    "' --prefix " + shell_quoted(prefix) + " --component Unspecified >/dev/null");
+    status = run_command(std::string("'") + COIL_CMAKE_COMMAND + "' --install '" + COIL_BUILD_DIR +
+                         "' --prefix " + shell_quoted(prefix) + " --component " + component +
+                         " >/dev/null");
   }
   int status;
   fs::path launcher() const { return prefix / BINDIR / "coilrunner"; }
@@ -595,6 +596,134 @@ TEST(Install, BashCompletesTheOptionsOfBothPrograms) {
     EXPECT_EQ(read_text_file(out), c.expected + "\n") << c.command;
   }
 }
+
+#ifdef COIL_INSTALL_SCORES_BINDIR
+// The score server's component: the server, its manual page and its systemd unit.
+struct ScoresInstalled : Installed {
+  explicit ScoresInstalled(const std::string& name) : Installed(name, "scores") {}
+  fs::path server() const { return prefix / COIL_INSTALL_SCORES_BINDIR / "coilrunner-scores"; }
+  fs::path manual_page() const { return prefix / MANDIR / "man1/coilrunner-scores.1"; }
+  fs::path unit() const { return prefix / COIL_INSTALL_UNITDIR / "coilrunner-scores.service"; }
+};
+
+// The values of one key of a unit file, in order.
+std::vector<std::string> unit_values(const std::string& unit, const std::string& key) {
+  std::vector<std::string> out;
+  std::istringstream in(unit);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) out.push_back(line.substr(key.size() + 1));
+  return out;
+}
+
+TEST(Install, TheScoreServerComesWithItsManualPageAndItsUnit) {
+  ScoresInstalled p("scores");
+  ASSERT_EQ(p.status, 0);
+  EXPECT_EQ(files_under(p.prefix),
+            (std::set<std::string>{fs::relative(p.server(), p.prefix).string(),
+                                   fs::relative(p.manual_page(), p.prefix).string(),
+                                   fs::relative(p.unit(), p.prefix).string()}));
+
+  // The installed server runs, and its manual page names every option its usage names.
+  const std::string usage_file = temp_path("scores-usage.txt");
+  ASSERT_EQ(run_command(shell_quoted(p.server()) + " --help >" + usage_file), 0);
+  const std::string usage = read_text_file(usage_file);
+  EXPECT_EQ(usage.rfind("usage: coilrunner-scores ", 0), 0u) << usage;
+  std::string page = read_text_file(p.manual_page().string());
+  for (auto at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+    page.erase(at, 1);
+  // The first words of the items' headings (the line after each .TP), quotes left out.
+  std::set<std::string> items;
+  std::istringstream lines(page);
+  for (std::string line, last; std::getline(lines, line); last = line) {
+    if (last != ".TP") continue;
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    std::istringstream words(line);
+    std::string macro, first;
+    words >> macro >> first;
+    items.insert(first);
+  }
+  int options = 0;
+  for (auto at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    const std::string option = usage.substr(at, usage.find_first_of(" ]", at) - at);
+    EXPECT_TRUE(items.count(option)) << option;
+    ++options;
+  }
+  EXPECT_GE(options, 4);
+  if (!tool_missing("mandoc")) {
+    const std::string lint = temp_path("scores-mandoc.txt");
+    EXPECT_EQ(run_command("mandoc -Tlint " + shell_quoted(p.manual_page()) + " >" + lint + " 2>&1"),
+              0);
+    EXPECT_EQ(read_text_file(lint), "");
+  }
+}
+
+// The unit starts the installed server with defaults for every variable it uses (an unset one
+// would be an empty argument), its SQLite file in the one folder it may write, and
+// 127.0.0.1:8080 unless told otherwise.
+TEST(Install, TheScoreServersUnitDefinesWhatItStartsWith) {
+  ScoresInstalled p("scores-unit");
+  ASSERT_EQ(p.status, 0);
+  const std::string unit = read_text_file(p.unit().string());
+  const auto exec = unit_values(unit, "ExecStart");
+  ASSERT_EQ(exec.size(), 1u);
+  const std::string server =
+      (fs::path(COIL_INSTALL_PREFIX) / COIL_INSTALL_SCORES_BINDIR / "coilrunner-scores").string();
+  ASSERT_EQ(exec[0].rfind(server + " ", 0), 0u) << exec[0];
+  std::map<std::string, std::string> defaults;
+  for (const std::string& e : unit_values(unit, "Environment")) {
+    const auto eq = e.find('=');
+    if (eq != std::string::npos) defaults[e.substr(0, eq)] = e.substr(eq + 1);
+  }
+  for (auto at = exec[0].find('$'); at != std::string::npos; at = exec[0].find('$', at + 1)) {
+    const bool braced = exec[0][at + 1] == '{';
+    const auto from = at + 1 + braced;
+    const std::string name = exec[0].substr(
+        from, braced ? exec[0].find('}', from) - from : exec[0].find(' ', from) - from);
+    EXPECT_TRUE(defaults.count(name)) << name;
+  }
+  EXPECT_EQ(defaults["LISTEN"], "127.0.0.1:8080");
+  const auto state = unit_values(unit, "StateDirectory");
+  ASSERT_EQ(state.size(), 1u);
+  EXPECT_EQ(defaults["DATABASE"], "sqlite:/var/lib/" + state[0] + "/scores.sqlite");
+  EXPECT_EQ(unit_values(unit, "ProtectSystem"), std::vector<std::string>{"strict"});
+  EXPECT_EQ(unit_values(unit, "EnvironmentFile"),
+            std::vector<std::string>{"-/etc/default/coilrunner-scores"});
+}
+
+// systemd itself reads the unit without a complaint (it needs no running systemd for that),
+// and rates its sandbox as well hardened.
+TEST(Install, SystemdFindsTheScoreServersUnitSoundAndHardened) {
+  if (tool_missing("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is missing";
+  ScoresInstalled p("scores-verify");
+  ASSERT_EQ(p.status, 0);
+  // The unit as installed names the server where it will be; here it lies under the prefix.
+  std::string unit = read_text_file(p.unit().string());
+  const std::string server =
+      (fs::path(COIL_INSTALL_PREFIX) / COIL_INSTALL_SCORES_BINDIR / "coilrunner-scores").string();
+  unit.replace(unit.find("ExecStart=" + server) + 10, server.size(), p.server().string());
+  const fs::path dir = temp_path("scores-unit-copy");
+  fs::create_directories(dir);
+  const fs::path copy = dir / "coilrunner-scores.service";
+  write_text_file(copy.string(), unit);
+
+  const std::string out = temp_path("systemd-analyze.txt");
+  const int verified =
+      run_command("systemd-analyze verify --man=no " + shell_quoted(copy) + " >" + out + " 2>&1");
+  const std::string said = read_text_file(out);
+  // Where systemd-analyze cannot work at all (no /run, say), it says so about itself.
+  if (verified != 0 && said.find("coilrunner-scores") == std::string::npos)
+    GTEST_SKIP() << "systemd-analyze verify does not work here: " << said;
+  EXPECT_EQ(verified, 0) << said;
+  EXPECT_EQ(said, "");
+
+  // Exposure 0.0 (all shut) to 10.0 (nothing); the unit as written rates about 1.2.
+  const std::string security = temp_path("systemd-security.txt");
+  EXPECT_EQ(run_command("systemd-analyze security --offline=yes --threshold=20 " +
+                        shell_quoted(copy) + " >" + security + " 2>&1"),
+            0)
+      << read_text_file(security);
+}
+#endif
 
 // Under an X server: both windows, the title's and, after a key, the game's, carry the class
 // of the desktop entry and the emblem as their icon.

@@ -119,6 +119,117 @@ TEST(ScoresReplay, KeysAfterTheFirstGameAreIgnored) {
   EXPECT_EQ(again->trace_sha256, game->trace_sha256);
 }
 
+// `recording` with `key` pressed at `t_ns`, among its other keys.
+std::string with_key(const std::string& recording, std::uint64_t t_ns, char key) {
+  std::string out;
+  bool put = false;
+  std::size_t at = 0;
+  while (at < recording.size()) {
+    const std::size_t eol = recording.find('\n', at) + 1;
+    const std::string line = recording.substr(at, eol - at);
+    const bool later = line[0] != '#' && std::stod(line) * 1e9 > double(t_ns);
+    if (!put && (later || line.rfind("# end", 0) == 0)) {
+      out += format_seconds(t_ns) + " " + key + "\n";
+      put = true;
+    }
+    out += line;
+    at = eol;
+  }
+  return out;
+}
+
+// A later game of a run: the games before it are played as they were, with their initials,
+// tables and the demonstrations after them, and it gives exactly the score and the trace the
+// game itself reaches at its end.
+TEST(ScoresReplay, ALaterGameScoresAsTheGameDoes) {
+  const std::string run = three_games();
+  std::string why;
+  auto first = verify(run, why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_EQ(first->score, 237400);
+  EXPECT_EQ(first->initials, "ABC");
+  auto named_first = verify(naming_game(run, 1), why);
+  ASSERT_TRUE(named_first) << why;
+  EXPECT_EQ(named_first->trace_sha256, first->trace_sha256);
+  std::uint64_t before = first->length_ns;
+  for (int n : {2, 3}) {
+    const std::string keys = naming_game(run, n);
+    auto game = verify(keys, why);
+    ASSERT_TRUE(game) << n << ": " << why;
+    EXPECT_EQ(game->game, n);
+    EXPECT_GT(game->over_ns, before);
+    EXPECT_TRUE(game->entered_table);
+    EXPECT_GT(game->score, 0);
+    EXPECT_EQ(game->initials, n == 2 ? "XY" : "Z");
+    EXPECT_EQ(game->score, play_in_game(keys, game->over_ns).score) << n;
+    EXPECT_EQ(game->trace_sha256, play_in_game(keys, game->length_ns + 1).trace_sha256) << n;
+    before = game->length_ns;
+  }
+
+  // A game left with "n" is one of the run's games: the next one is game 2.
+  const std::string left = with_key(finished_played_game(), 15'000'000'000ULL, 'n');
+  EXPECT_FALSE(verify(left, why));
+  EXPECT_NE(why.find("the game was left with 'n' at 15"), std::string::npos) << why;
+  // Its keys run on into the next game, which types some of them as its initials.
+  const std::string after_n = naming_game(left, 2);
+  auto next = verify(after_n, why);
+  ASSERT_TRUE(next) << why;
+  EXPECT_EQ(next->score, play_in_game(after_n, next->over_ns).score);
+}
+
+// A later game stands on the games before it: one key changed in the first game gives the
+// second game that the changed run plays.
+TEST(ScoresReplay, AKeyChangedInAnEarlierGameChangesALaterOne) {
+  const std::string second = naming_game(three_games(), 2);
+  std::string changed = second;
+  changed.replace(changed.find(" l\n", changed.find("9.398007001")), 3, " k\n");
+  std::string why;
+  auto original = verify(second, why);
+  ASSERT_TRUE(original) << why;
+  auto game = verify(changed, why);
+  ASSERT_TRUE(game) << why;
+  EXPECT_NE(game->trace_sha256, original->trace_sha256);
+  EXPECT_EQ(game->score, play_in_game(changed, game->over_ns).score);
+}
+
+TEST(ScoresReplay, LaterGamesThatAreNoFinishedGameAreRefused) {
+  const std::string run = three_games();
+  std::string why;
+  auto second = verify(naming_game(run, 2), why);
+  ASSERT_TRUE(second) << why;
+  const std::string body = run.substr(0, run.find("# end"));
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string refusal;  // a part of the reason given
+  } cases[] = {
+      {"a game the run never reaches", naming_game(run, 9), "names game 9, but its run starts"},
+      {"game 0", naming_game(run, 0), "names game 0; a run's games count from 1"},
+      {"a number too large",
+       [&] {
+         std::string s = naming_game(run, 1);
+         s.replace(s.find("# game 1\n"), 9, "# game 12345678901\n");
+         return s;
+       }(),
+       "names game 12345678901;"},
+      {"left with n", naming_game(with_key(run, second->over_ns - 1'500'000'000, 'n'), 2),
+       "game 2 was left with 'n' at"},
+      {"ends before its table",
+       naming_game(body + "# end " + format_seconds(second->over_ns) + "\n", 2),
+       "before its game does"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(verify(c.keys, why)) << c.name;
+    EXPECT_NE(why.find(c.refusal), std::string::npos) << c.name << ": " << why;
+  }
+  // Another form of the comment is a comment like any other.
+  std::string other = naming_game(run, 2);
+  other.insert(other.find("# game 2"), "# game two\n# game 3 of 4\n");
+  auto game = verify(other, why);
+  ASSERT_TRUE(game) << why;
+  EXPECT_EQ(game->trace_sha256, second->trace_sha256);
+}
+
 TEST(ScoresReplay, RecordingsThatAreNoFinishedGameAreRefused) {
   const std::string played = finished_played_game();
   {

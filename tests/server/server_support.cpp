@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/pc/key_script.h"
+#include "run/score_submission.h"
 #include "server/replay.h"
 #include "tests/support/test_support.h"
 
@@ -46,4 +47,57 @@ std::string with_initials(const std::string& recording, const std::string& initi
     t += 200'000'000;
   }
   return keys + "# end 2000.000000000\n";
+}
+
+std::string naming_game(const std::string& recording, int game) {
+  const auto version = recording.find("# version ");
+  const auto eol = recording.find('\n', version);
+  return recording.substr(0, eol + 1) + "# " + std::string(GAME_COMMENT) + std::to_string(game) +
+         "\n" + recording.substr(eol + 1);
+}
+
+namespace {
+
+// The end of the game `recording` names.
+FinishedGame verified(const std::string& recording) {
+  std::string error;
+  auto game = verify_recording(recording, test_font(), ReplayLimits{}, error);
+  if (!game) throw std::runtime_error(error);
+  return *game;
+}
+
+// `recording` without its end and its game comment.
+std::string keys_of(const std::string& recording) {
+  std::string keys = recording.substr(0, recording.find("# end"));
+  if (auto at = keys.find("# " + std::string(GAME_COMMENT)); at != std::string::npos)
+    keys.erase(at, keys.find('\n', at) + 1 - at);
+  return keys;
+}
+
+}  // namespace
+
+std::string three_games() {
+  static const std::string run = [] {
+    constexpr std::uint64_t S = 1'000'000'000;
+    const std::string end = "# end 2000.000000000\n";
+    // The second game is played without a key: it scores a little, and demonstrations follow.
+    const std::string two = with_initials(finished_played_game(), "ABC");
+    const std::string second = with_initials(naming_game(keys_of(two) + end, 2), "XY");
+    // A key ends the first demonstration; the third game is played with the first ten
+    // seconds of the golden game's keys.
+    std::string keys = keys_of(second);
+    const std::uint64_t interrupt = verified(naming_game(second, 2)).length_ns + 8 * S;
+    keys += format_seconds(interrupt) + " l\n";
+    std::string error;
+    auto golden = parse_key_script(read_text_file(COIL_TEST_DATA "/golden/played.keys"), error);
+    if (!golden) throw std::runtime_error(error);
+    const std::uint64_t from = golden->keys.front().t_ns;
+    for (const ScriptedKey& k : golden->keys) {
+      if (k.t_ns > from + 10 * S) break;
+      keys += format_seconds(k.t_ns - from + interrupt + 10 * S) + " " +
+              key_name(std::uint8_t(k.key)) + "\n";
+    }
+    return keys_of(with_initials(naming_game(keys + end, 3), "Z")) + end;
+  }();
+  return run;
 }

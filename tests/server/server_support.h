@@ -13,3 +13,10 @@ std::string with_version(const std::string& recording);
 std::string with_initials(const std::string& recording, const std::string& initials);
 // The golden played game played on to its end and the table after it, with initials typed.
 std::string finished_played_game();
+// `recording` naming which of its run's games it submits ("# game N" after its version).
+std::string naming_game(const std::string& recording, int game);
+// A run of three games from the program's start, each entering the table: the golden played
+// game with initials "ABC", a second played without a key, with initials "XY", so that
+// demonstrations follow it, until a key starts the third, played with keys and initials "Z".
+// It names no game.
+std::string three_games();

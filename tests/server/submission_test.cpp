@@ -18,6 +18,7 @@
 
 #include "run/score_submission.h"
 #include "server/replay.h"
+#include "server/sql.h"
 #include "tests/server/server_support.h"
 #include "tests/support/test_support.h"
 
@@ -77,14 +78,21 @@ TEST(ScoreSubmission, SaysWhatTheServerAnswered) {
   }
 }
 
-// A coilrunner-scores process on 127.0.0.1 with a SQLite file of its own.
+// A coilrunner-scores process on 127.0.0.1 with a SQLite file of its own, or on the
+// environment's PostgreSQL (`postgresql://`), emptied first.
 class ScoresServer {
  public:
-  ScoresServer() {
+  explicit ScoresServer(std::string db = "") {
     const std::string dir = temp_path("submission-server");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string log = dir + "/log", db = "sqlite:" + dir + "/scores.sqlite";
+    const std::string log = dir + "/log";
+    if (db.empty()) db = "sqlite:" + dir + "/scores.sqlite";
+    if (db.rfind("postgresql:", 0) == 0) {
+      auto sql = open_database(db);
+      for (const char* t : {"runs", "queue", "schema_version"})
+        sql->run(std::string("DROP TABLE IF EXISTS ") + t);
+    }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -169,9 +177,61 @@ TEST(ScoreSubmission, AServerThatIsNotThereIsOneLineAndNoFailure) {
   std::string err;
   const std::string url = "http://127.0.0.1:" + std::to_string(closed_port());
   EXPECT_EQ(game.play("--scores-server " + url, temp_path("submission-none.trace"), err), 0);
-  EXPECT_EQ(err.rfind("game: score server " + url + ": cannot reach the score server", 0), 0u)
-      << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // One line for each game that entered the table: the golden game, and the one after it,
+  // played without a key, which scores a little.
+  const std::string line = "game: score server " + url + ": cannot reach the score server";
+  EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+  EXPECT_NE(err.find("\n" + line), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
+
+class ScoreSubmissionRun : public testing::TestWithParam<std::string> {};
+
+// A run of three games against the server, on SQLite and on PostgreSQL: each game enters the
+// server's table with what the server's replay of that game gives, and the run plays the same
+// without the server.
+TEST_P(ScoreSubmissionRun, EveryGameOfARunEntersTheServersTable) {
+  if (GetParam() == "PostgreSQL" && !std::getenv("PGPORT") && !std::getenv("PGHOST"))
+    FAIL() << "no PostgreSQL in the environment: run under pg_virtualenv";
+  ScoresServer server(GetParam() == "PostgreSQL" ? "postgresql://" : "");
+  ASSERT_NE(server.port(), 0);
+  const std::string run = three_games(), keys = temp_path("submission-run.keys");
+  write_text_file(keys, run);
+  const std::string with = temp_path("submission-run-with.trace"),
+                    without = temp_path("submission-run-without.trace");
+  auto play = [&](const std::string& more, const std::string& trace) {
+    std::string err;
+    EXPECT_EQ(
+        run_program_file(COIL_GAME_EXE,
+                         "--headless --keys " + keys + " --trace " + trace + " " + more, &err),
+        0);
+    return err;
+  };
+  EXPECT_EQ(play("--scores-server " + server.url(), with), "");
+  EXPECT_EQ(play("", without), "");
+  EXPECT_EQ(read_file(with), read_file(without));
+
+  httplib::Client client("127.0.0.1", server.port());
+  auto res = client.Get("/api/v1/scores");
+  ASSERT_TRUE(res);
+  for (int n : {1, 2, 3}) {
+    std::string why;
+    const auto game = verify_recording(naming_game(run, n), test_font(), ReplayLimits{}, why);
+    ASSERT_TRUE(game) << why;
+    EXPECT_NE(res->body.find("\"score\":" + std::to_string(game->score) +
+                             ",\"level\":" + std::to_string(game->level) + ",\"initials\":\"" +
+                             game->initials + "\""),
+              std::string::npos)
+        << n << ": " << res->body;
+  }
+}
+
+std::vector<std::string> engines() {
+  if (std::getenv("COIL_SCORES_POSTGRESQL") || std::getenv("PGPORT"))
+    return {"SQLite", "PostgreSQL"};
+  return {"SQLite"};
+}
+INSTANTIATE_TEST_SUITE_P(Engines, ScoreSubmissionRun, testing::ValuesIn(engines()),
+                         [](const auto& p) { return p.param; });
 
 }  // namespace

@@ -13,6 +13,7 @@ void start_game(Game& g) {
   s.enemy_skip_bonus = 0;
   s.score_units = 0;
   if (s.attract_mode == 0) {
+    ++g.player_games;
     s.maze_number = 0;
     s.level_number = 0;
   } else {

@@ -13,8 +13,6 @@ constexpr std::uint8_t SCORE_COL = 17;
 constexpr std::uint8_t LEVEL_COL = 27;
 
 constexpr std::uint8_t HERO_ROW = 6, HERO_COL = 7;
-constexpr std::uint8_t PLEASE_ROW = 8, PLEASE_COL = 7;
-constexpr std::uint8_t TYPING_ROW = 10, TYPING_COL = 17;
 
 constexpr int WAIT_PASSES = 200;
 constexpr std::int16_t WAIT_DELAY = 5000;
@@ -87,15 +85,15 @@ void enter_high_score(Game& g) {
   delay(g, 32000);
   redraw_playfield(g, WITHOUT_SERPENTS);
   print_at(g.m, "You're a Coilrunner HERO!", HERO_ROW, HERO_COL);
-  print_at(g.m, "Please type your initials", PLEASE_ROW, PLEASE_COL);
-  print_at(g.m, "---", TYPING_ROW, TYPING_COL);
-  set_cursor(g.m, TYPING_ROW, TYPING_COL);
+  print_at(g.m, ENTRY_PROMPT, ENTRY_PROMPT_ROW, ENTRY_PROMPT_COL);
+  print_at(g.m, "---", ENTRY_ROW, ENTRY_COL);
+  set_cursor(g.m, ENTRY_ROW, ENTRY_COL);
 
   // Every key is taken as it comes, even one without a character (a zero byte, which then
   // ends the initials when they are printed).
   std::array<std::uint8_t, 4> initials{};
   int n = 0;
-  for (int pass = 0; pass < WAIT_PASSES && n < 3; ++pass) {
+  for (int pass = 0; pass < WAIT_PASSES && n < ENTRY_PLACES; ++pass) {
     delay(g, WAIT_DELAY);
     if (key_waiting(g.m) == 0) continue;
     std::uint8_t key = read_key(g.m);
@@ -103,7 +101,7 @@ void enter_high_score(Game& g) {
     initials[n] = key;
     put_char(g.m, key);
     ++n;
-    set_cursor(g.m, TYPING_ROW, std::uint8_t(TYPING_COL + n));
+    set_cursor(g.m, ENTRY_ROW, std::uint8_t(ENTRY_COL + n));
   }
   while (key_waiting(g.m) != 0) read_key(g.m);
 

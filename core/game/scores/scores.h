@@ -27,6 +27,13 @@ struct HighScores {
   std::array<HighScoreEntry, HIGH_SCORE_ROWS> high_scores{};
 };
 
+// Where the entry of initials shows itself, for a front end that helps the player type them:
+// its prompt, and the typing row with its places, a dash each until typed.
+inline constexpr const char* ENTRY_PROMPT = "Please type your initials";
+inline constexpr std::uint8_t ENTRY_PROMPT_ROW = 8, ENTRY_PROMPT_COL = 7;
+inline constexpr std::uint8_t ENTRY_ROW = 10, ENTRY_COL = 17;
+inline constexpr int ENTRY_PLACES = 3;
+
 void init_high_scores(Game& g);
 void show_high_scores(Game& g);
 void enter_high_score(Game& g);

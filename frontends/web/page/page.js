@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The page around the program: the canvas, the keyboard and touch, the speaker through Web
-// Audio, the high scores in local storage, and the headless mode that reports a run:
+// Audio, the high scores in local storage, the headless mode that reports a run:
 //   coilrunner.html?headless&program=game&seed=N&stop-after=S&keys=URL&report=URL
+// a run of the score server's table watched, then played on (coilrunner.html?run=ID), and the
+// finished games sent to the score server the page is served by.
 var CoilPage = (function () {
   'use strict';
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
-  const program = params.get('program') === 'game' ? 'game' : 'title';
+  // ?run=ID: the recording of the score server's run ID, from the page's own site.
+  const run = params.get('run');
+  const program = params.get('program') === 'game' || run !== null ? 'game' : 'title';
   const RATE = 48000;
 
   // Scripts and reports stay on the page's own site: a link cannot make the page fetch from
-  // or post to anywhere else.
+  // or post to anywhere else. They are paths on it, never whole addresses.
   function ownUrl(name) {
     const value = params.get(name);
     if (value === null) return null;
+    if (/^[a-z][a-z0-9+.-]*:/i.test(value) || /^[\\/][\\/]/.test(value))
+      throw new Error(name + ' must be on this site, as a path: ' + value);
     const url = new URL(value, location.href);
     if (url.origin !== location.origin) throw new Error(name + ' must be on this site: ' + value);
     return url.href;
@@ -48,7 +54,12 @@ var CoilPage = (function () {
   // The report address first: the other refusals are posted to it.
   reportUrl = headless ? own('report') : null;
   if (refusal) refusal += ' (so this refusal is posted nowhere)';
-  const keysUrl = headless ? own('keys') : null;
+  let keysUrl = own('keys');
+  if (run !== null) {
+    if (!/^[0-9]{1,18}$/.test(run)) refusal = refusal || 'run must be a run\'s number: ' + run;
+    else if (keysUrl) refusal = refusal || 'run or keys, not both';
+    else keysUrl = new URL('../api/v1/runs/' + run + '/keys', location.href).href;
+  }
   if (params.get('program') !== null && !['game', 'title'].includes(params.get('program')))
     refusal = refusal || 'program must be game or title: ' + params.get('program');
   const args = [];
@@ -57,6 +68,8 @@ var CoilPage = (function () {
     if (params.get(name) !== null) args.push('--' + name, params.get(name));
   if (params.has('strict-keys')) args.push('--strict-keys');
   if (keysUrl) args.push('--keys', '/keys');
+  // In play a recording is watched at its pace, then the player plays on.
+  if (keysUrl && !headless) args.push('--continue', '--watch');
   Module.thisProgram = program;
   Module.arguments = args;
   Module.preRun = Module.preRun || [];
@@ -76,10 +89,53 @@ var CoilPage = (function () {
           })
           .then(function (bytes) {
             FS.writeFile('/keys', new Uint8Array(bytes));
+            if (!headless) status(run !== null ? 'Watching run ' + run + ', then it is yours'
+                                               : 'Watching the recording, then it is yours');
             removeRunDependency('keys');
           })
           .catch(function (e) { refuse(e.message); });
     });
+  }
+
+  // --- The score server ---
+  // Served by a score server (its ../api/v1/config says it takes submissions), the page posts
+  // the recording of a finished game to its ../api/v1/runs; anywhere else it sends nothing.
+  // The program looks at the answers when it has control (status 0: none came, the body says
+  // why).
+  const SUBMIT_MS = 25000;  // the server waits up to 20 s for its check, as for the game
+  const configUrl = new URL('../api/v1/config', location.href);
+  let runsUrl = null;
+  function scoreServer() {
+    if (!runsUrl)
+      runsUrl = fetch(configUrl, {redirect: 'error', cache: 'no-store'})
+          .then(function (r) { return r.ok ? r.json() : null; })
+          .then(function (config) {
+            return config && config.submissions === true ? new URL('runs', configUrl).href : null;
+          })
+          .catch(function () { return null; });
+    return runsUrl;
+  }
+  const answers = [];
+  let submitting = 0;
+  function submit(recording) {
+    ++submitting;
+    scoreServer()
+        .then(function (url) {
+          if (!url) return;
+          const abort = new AbortController();
+          const timer = setTimeout(function () { abort.abort(); }, SUBMIT_MS);
+          return fetch(url, {method: 'POST', body: recording, redirect: 'error',
+                             headers: {'Content-Type': 'text/plain; charset=utf-8'},
+                             signal: abort.signal})
+              .then(function (r) {
+                return r.text().then(function (body) { answers.push({status: r.status, body: body}); });
+              })
+              .finally(function () { clearTimeout(timer); });
+        })
+        .catch(function (e) {
+          answers.push({status: 0, body: 'cannot reach the score server: ' + e.message});
+        })
+        .finally(function () { --submitting; });
   }
 
   // --- Keys ---
@@ -253,14 +309,28 @@ var CoilPage = (function () {
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
       const body = JSON.stringify({screen: btoa(text), trace_sha256: digest});
       status('run ended with status ' + code + ', trace ' + digest);
+      CoilPage.result = {status: code, trace_sha256: digest};
       if (!reportUrl) return;
       fetch(reportUrl, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: body})
           .then(function () { document.title = 'reported'; })
           .catch(function (e) { status('report failed: ' + e.message); });
     },
     fail: refuse,
-    // A message for the player (going back), as the window shows it over the picture.
-    message: function (text) { status(text); },
+    // A message for the player (going back, a game's rank), as the window shows it over the
+    // picture; the tests read them back.
+    messages: [],
+    message: function (text) {
+      CoilPage.messages.push(text);
+      status(text);
+    },
+    submit: submit,
+    submissionsGoing: function () { return submitting; },
+    takeAnswer: function (ptr, size) {
+      if (!answers.length) return -1;
+      const answer = answers.shift();
+      stringToUTF8(answer.body, ptr, size);
+      return answer.status;
+    },
     // The browser's local storage; refused storage reads as empty and keeps nothing.
     stored: function (key) {
       try { return localStorage.getItem(key); } catch (e) { return null; }

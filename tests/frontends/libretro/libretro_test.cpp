@@ -4,6 +4,7 @@
 // happened, in this process and in another one; a state it cannot trust is refused.
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/pc/display.h"
 #include "core/pc/frames.h"
 #include "frontends/headless/headless_machine.h"
+#include "frontends/libretro/headless_run.h"
 #include "frontends/libretro/retro_host.h"
 #include "frontends/libretro/retro_input.h"
 #include "gtest/gtest.h"
@@ -36,47 +38,6 @@ KeyScript played_script() {
   auto script = text ? parse_key_script(*text, error) : std::nullopt;
   if (!script) throw std::runtime_error(error);
   return *script;
-}
-
-struct Shown {
-  std::vector<std::uint32_t> picture;
-  std::vector<std::int16_t> sound;
-};
-
-// What `game --headless --keys FILE --stop-after T --screenshot --wav` shows and writes.
-Shown headless_game(const KeyScript& script, std::uint64_t stop_ns) {
-  std::string error;
-  const auto font = load_font(find_console_font(), error);
-  if (!font) throw std::runtime_error(error);
-  HeadlessMachine m(script.keys, stop_ns, false);
-  m.set_font(*font);
-  m.set_tick_base(*script.seed);
-  const std::string wav_path = temp_path("libretro-headless.wav");
-  WavWriter wav(wav_path, Speaker::RATE);
-  m.set_sound_sink(&wav);
-  Options o;
-  o.headless = true;
-  o.stop_after_ns = stop_ns;
-  std::vector<std::string> comments = script.comments;
-  RunContext ctx{m, o, nullptr, "game", &comments};
-  try {
-    game_body(ctx);
-  } catch (const RunEnded&) {
-  }
-  m.flush_sound();
-  wav.close();
-  Shown out;
-  out.picture.resize(SCREEN_W * SCREEN_H);
-  decode_screen(m.screen(), m.palette(), out.picture.data());
-  out.sound = read_wav(wav_path);
-  return out;
-}
-
-std::string fresh_dir(const std::string& name) {
-  const std::string dir = temp_path(name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -155,8 +116,8 @@ std::vector<std::uint32_t> headless_title(const KeyScript& script, std::uint64_t
   return picture;
 }
 
-// Started at the title, the core plays the golden title run, then the game the title starts;
-// saves are the game's.
+// Started at the title, the core plays the golden title run, then the game the title starts. A
+// state made at the title takes this run back there, from the game; another process refuses it.
 TEST(RetroCore, StartsAtTheTitleThenTheGame) {
   std::string error;
   const std::string keys = COIL_TEST_DATA "/golden/title.keys";
@@ -170,16 +131,32 @@ TEST(RetroCore, StartsAtTheTitleThenTheGame) {
     host.run(k - host.frames);
     EXPECT_TRUE(host.picture == headless_title(*script, frame_time_ns(k))) << "frame " << k;
   }
-  EXPECT_TRUE(host.serialize().empty());
+  const std::vector<std::uint8_t> at_title = host.serialize();
+  ASSERT_FALSE(at_title.empty());
   // The key at 45 s starts the game.
   host.run(2800 - host.frames);
   EXPECT_FALSE(host.shutdown_asked);
   EXPECT_FALSE(host.serialize().empty());
   EXPECT_EQ(host.sound.size(), 2800u * Speaker::RATE / 60);
+  const std::vector<std::uint32_t> in_game = host.picture;
+  const std::vector<std::int16_t> title_to_game(host.sound.begin() + 2700 * Speaker::RATE / 60,
+                                                host.sound.end());
+  ASSERT_TRUE(host.unserialize(at_title));
+  const std::size_t before = host.sound.size();
+  host.run(100);
+  EXPECT_TRUE(host.picture == in_game);
+  EXPECT_TRUE(std::equal(host.sound.begin() + std::ptrdiff_t(before), host.sound.end(),
+                         title_to_game.begin(), title_to_game.end()));
+  const std::string dir = fresh_dir("libretro-title-state");
+  write_bytes(dir + "/title.state", at_title);
+  EXPECT_NE(run_program_file(PLAYER, CORE + " " + dir + " " + keys + " " + dir + "/title.state 1 " +
+                                         dir + "/out"),
+            0);
 }
 
-// The state at several moments: loaded in this process and in another, the run goes on with
-// the same pictures and sound; the live keys before it are part of it.
+// The state at several moments, from loading on: copied back in the same run, replayed by
+// another run of the core in this process, and by another process, the run goes on with the
+// same pictures and sound; the live keys before it are part of it.
 TEST(RetroCore, StatesGoOnByteForByte) {
   const std::string dir = fresh_dir("libretro-states");
   const std::uint64_t end = 4000;
@@ -193,16 +170,25 @@ TEST(RetroCore, StatesGoOnByteForByte) {
   {
     RetroHost host(CORE, dir);
     ASSERT_TRUE(host.load());
-    // Before the first frame the game has not read its table yet: no state to take.
-    EXPECT_TRUE(host.serialize().empty());
     for (std::uint64_t k = 1; k <= end; ++k) {
-      if (k == 2 || k == 701 || k == 2501) {
+      if (k == 1 || k == 2 || k == 701 || k == 2501) {
         moments.push_back({k - 1, host.serialize(), host.sound.size()});
         ASSERT_FALSE(moments.back().state.empty());
       }
       play_frame(host, k);
     }
     straight = {host.picture, host.sound};
+    // Each state copied back into this run, which then plays on to the end again.
+    for (const Moment& at : moments) {
+      const std::size_t own = host.sound.size();
+      ASSERT_TRUE(host.unserialize(at.state)) << "frame " << at.frame;
+      for (std::uint64_t k = at.frame + 1; k <= end; ++k) play_frame(host, k);
+      EXPECT_TRUE(host.picture == straight.picture) << "frame " << at.frame;
+      EXPECT_TRUE(std::equal(host.sound.begin() + std::ptrdiff_t(own), host.sound.end(),
+                             straight.sound.begin() + std::ptrdiff_t(at.sound_at),
+                             straight.sound.end()))
+          << "frame " << at.frame;
+    }
   }
   for (const Moment& at : moments) {
     RetroHost host(CORE, dir);
@@ -236,6 +222,59 @@ TEST(RetroCore, StatesGoOnByteForByte) {
                          straight.sound.end()));
 }
 
+// Run-ahead as RetroArch does it, one and two frames ahead (each frame: back to the state after
+// the last real frame, the real frame, a state, then frames ahead with the same input, shown
+// and thrown away), and rewind (back 30 frames now and then, and the same frames again): the
+// run is the one without them, to its last key and its trace's digest.
+TEST(RetroCore, RunAheadAndRewindLeaveTheRunAsItWas) {
+  const std::string dir = fresh_dir("libretro-ahead");
+  // A recording of no keys: the run starts from its seed, and the player has it from the start.
+  const std::string seeded = dir + "/seeded.keys";
+  write_text_file(seeded, "# seed 4242\n");
+  const std::uint64_t end = 2700;
+  std::string straight;
+  std::vector<std::uint32_t> straight_picture;
+  {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(seeded));
+    for (std::uint64_t k = 1; k <= end; ++k) play_frame(host, k);
+    straight = host.state_text();
+    straight_picture = host.picture;
+  }
+  for (int ahead : {1, 2}) {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(seeded));
+    std::vector<std::uint8_t> real;
+    for (std::uint64_t k = 1; k <= end; ++k) {
+      if (!real.empty()) {
+        ASSERT_TRUE(host.unserialize(real)) << k;
+      }
+      play_frame(host, k);
+      ASSERT_TRUE(host.serialize(real)) << k;
+      host.run(std::uint64_t(ahead));
+    }
+    ASSERT_TRUE(host.unserialize(real));
+    EXPECT_EQ(host.state_text(), straight) << ahead;
+  }
+  {
+    RetroHost host(CORE, dir);
+    ASSERT_TRUE(host.load(seeded));
+    // The pad is let go for the 30 frames before each rewind, as it was when they were played.
+    constexpr std::uint64_t BACK = 30;
+    std::vector<std::vector<std::uint8_t>> ring(BACK + 1);
+    for (std::uint64_t k = 1; k <= end; ++k) {
+      ASSERT_TRUE(host.serialize(ring[(k - 1) % ring.size()]));
+      play_frame(host, k);
+      if (k == 1000 || k == 2000 || k == 2600) {
+        ASSERT_TRUE(host.unserialize(ring[(k - BACK) % ring.size()])) << k;
+        for (std::uint64_t j = k - BACK + 1; j <= k; ++j) play_frame(host, j);
+      }
+    }
+    EXPECT_TRUE(host.picture == straight_picture);
+    EXPECT_EQ(host.state_text(), straight);
+  }
+}
+
 // A state that cannot be trusted is refused, and the run goes on as if it had not been offered.
 TEST(RetroCore, RefusesAStateItCannotTrust) {
   const std::string dir = fresh_dir("libretro-refused");
@@ -245,7 +284,8 @@ TEST(RetroCore, RefusesAStateItCannotTrust) {
     ASSERT_TRUE(host.load(PLAYED));
     host.run(900);
     const std::vector<std::uint8_t> good = host.serialize();
-    const std::string text(good.begin(), good.end());
+    // The text alone: what another process loads, by replaying it.
+    const std::string text(good.begin(), std::find(good.begin(), good.end(), 0));
     auto changed = [&](std::size_t at, std::size_t size, const std::string& to) {
       std::string t = text;
       if (at != std::string::npos) t.replace(at, size, to);
@@ -272,6 +312,13 @@ TEST(RetroCore, RefusesAStateItCannotTrust) {
         {"nothing", {}},
     };
     for (const Case& c : cases) EXPECT_FALSE(host.unserialize(c.state)) << c.what;
+    // A snapshot this run did not make is never copied in: with a damaged text, the state is
+    // refused all the same.
+    std::vector<std::uint8_t> foreign = changed(digest_at, 8, "00000000");
+    foreign.push_back(0);
+    foreign.insert(foreign.end(), good.begin() + std::ptrdiff_t(text.size() + 1), good.end());
+    foreign[text.size() + 1 + 8] ^= 1;  // the snapshot's arena, named after its magic
+    EXPECT_FALSE(host.unserialize(foreign));
     host.run(120);
     offered = {host.picture, host.sound};
   }

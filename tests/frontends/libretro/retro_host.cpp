@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,16 @@ std::vector<std::uint8_t> RetroHost::serialize() {
   std::vector<std::uint8_t> state(api_->serialize_size());
   if (!api_->serialize(state.data(), state.size())) state.clear();
   return state;
+}
+
+bool RetroHost::serialize(std::vector<std::uint8_t>& into) {
+  into.resize(api_->serialize_size());
+  return api_->serialize(into.data(), into.size());
+}
+
+std::string RetroHost::state_text() {
+  const std::vector<std::uint8_t> state = serialize();
+  return std::string(state.begin(), std::find(state.begin(), state.end(), 0));
 }
 
 bool RetroHost::unserialize(const std::vector<std::uint8_t>& state) {

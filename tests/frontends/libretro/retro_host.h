@@ -21,6 +21,11 @@ class RetroHost {
   void run(std::uint64_t frames = 1);
   void reset();
   std::vector<std::uint8_t> serialize();
+  // Into a buffer kept from before, resized to the state's size as a front end's would be.
+  bool serialize(std::vector<std::uint8_t>& into);
+  // The text of the state the run stands at (before its snapshot): its keys, its table and its
+  // trace's digest.
+  std::string state_text();
   bool unserialize(const std::vector<std::uint8_t>& state);
   // A key pressed on the keyboard, as the front end passes it on.
   void type(unsigned keycode, std::uint32_t character);

@@ -34,7 +34,7 @@ bool have(const char* tool) {
 // Plays `frames` frames of `content` (none if empty) in RetroArch with its configuration plus
 // `extra`, in a folder of its own (HOME too), and returns its screenshot at the end.
 Png play_in_retroarch(const std::string& name, const std::string& content, int frames,
-                      const std::string& extra = "") {
+                      const std::string& extra = "", std::string* log = nullptr) {
   const std::string dir = temp_path(name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir + "/home");
@@ -57,14 +57,15 @@ Png play_in_retroarch(const std::string& name, const std::string& content, int f
       " --max-frames=" + std::to_string(frames) + " --max-frames-ss --max-frames-ss-path='" + shot +
       "' >'" + dir + "/log' 2>&1";
   EXPECT_EQ(run_command(command), 0) << read_text_file(dir + "/log");
+  if (log) *log = read_text_file(dir + "/log");
   return read_png(shot);
 }
 
 // The headless game's screen at `seconds` of the golden game's keys.
-Png headless_at(int seconds) {
+Png headless_at(const std::string& seconds) {
   const std::string shot = temp_path("retroarch-headless.png");
-  EXPECT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after " +
-                                       std::to_string(seconds) + " --screenshot " + shot),
+  EXPECT_EQ(run_program_file(GAME, "--headless --keys " + PLAYED + " --stop-after " + seconds +
+                                       " --screenshot " + shot),
             0);
   return read_png(shot);
 }
@@ -83,7 +84,7 @@ class RetroArch : public ::testing::Test {
 // maze, the status line and the colours are the headless game's.
 TEST_F(RetroArch, StartsTheGameWithoutContent) {
   const Png shot = play_in_retroarch("retroarch-plain", "", 300);
-  const Png headless = headless_at(5);
+  const Png headless = headless_at("5");
   ASSERT_EQ(shot.w, 320);
   ASSERT_EQ(shot.h, 200);
   ASSERT_EQ(headless.w, 320);
@@ -107,15 +108,15 @@ TEST_F(RetroArch, StartsTheGameWithoutContent) {
 }
 
 // With the golden game's keys as content, frame k is the headless game's at k/60 s, pixel for
-// pixel; and the same with rewind and run-ahead asked for. (RetroArch tries a state when the
-// content is loaded, before the first frame, when the core has none yet, and so turns both
-// off: the run must still be the same.)
+// pixel. With rewind and run-ahead on, RetroArch keeps a state every frame, and shows each
+// frame one frame ahead: the 300th shows the game at 301/60 s.
 TEST_F(RetroArch, ReplaysContentAsTheHeadlessGame) {
-  const Png headless = headless_at(5);
-  for (const char* extra : {"", "going_back.cfg"}) {
-    const Png shot = play_in_retroarch("retroarch-played", PLAYED, 300, extra);
-    ASSERT_EQ(shot.w, 320) << extra;
-    ASSERT_EQ(shot.h, 200) << extra;
-    EXPECT_TRUE(shot.rgb == headless.rgb) << extra;
-  }
+  const Png plain = play_in_retroarch("retroarch-played", PLAYED, 300);
+  EXPECT_TRUE(plain.rgb == headless_at("5").rgb);
+  std::string log;
+  const Png ahead = play_in_retroarch("retroarch-ahead", PLAYED, 300, "going_back.cfg", &log);
+  EXPECT_TRUE(ahead.rgb == headless_at("5.0166666667").rgb);
+  EXPECT_NE(log.find("Initializing rewind buffer"), std::string::npos) << log;
+  for (const char* refused : {"Rewinding will be disabled", "Run-Ahead has been disabled"})
+    EXPECT_EQ(log.find(refused), std::string::npos) << refused;
 }

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "frontends/libretro/arena.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Block sizes: four to each power of two, from 32 bytes (a 16-byte header and 16 bytes for the
+// caller) up, so that no block is much larger than asked for.
+constexpr int SMALLEST = 5;
+constexpr int STEPS = 4;
+constexpr int CLASSES = (40 - SMALLEST) * STEPS;
+constexpr std::size_t HEADER = 16;
+
+// Written just before every pointer handed out.
+struct Header {
+  std::uint32_t size_class;
+  std::uint32_t offset;  // from the block's start to the pointer handed out
+  std::uint64_t unused;
+};
+static_assert(sizeof(Header) == HEADER);
+
+// The arenas alive now, for deletes that come without a scope.
+std::array<std::atomic<Arena*>, 4> live{};
+thread_local Arena* current_arena = nullptr;
+
+std::size_t page_size() { return std::size_t(sysconf(_SC_PAGESIZE)); }
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Every block starts 16-aligned: the book's end is, and every size is a multiple of 16.
+std::size_t class_bytes(int c) {
+  return round_up(std::size_t(STEPS + c % STEPS) << (SMALLEST + c / STEPS - 2), HEADER);
+}
+
+int class_of(std::size_t bytes) {
+  int c = 0;
+  while (c < CLASSES && class_bytes(c) < bytes) ++c;
+  return c;
+}
+
+}  // namespace
+
+// The heap's bookkeeping, at its start, so that it is copied with the heap.
+struct Arena::Book {
+  std::size_t top;  // bytes of the heap ever handed out, this book included
+  std::array<std::byte*, CLASSES> free;
+};
+
+Arena::Arena(std::size_t heap_bytes, std::size_t stack_bytes) {
+  const std::size_t page = page_size();
+  heap_bytes_ = round_up(heap_bytes, page);
+  stack_bytes_ = round_up(stack_bytes, page);
+  map_bytes_ = heap_bytes_ + page + stack_bytes_;
+  void* m = mmap(nullptr, map_bytes_, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  map_ = static_cast<std::byte*>(m);
+  heap_ = map_;
+  // The page between heap and stack catches a stack that runs over.
+  mprotect(map_ + heap_bytes_, page, PROT_NONE);
+  stack_ = map_ + heap_bytes_ + page;
+  clear();
+  for (auto& slot : live) {
+    Arena* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, this)) break;
+  }
+}
+
+Arena::~Arena() {
+  for (auto& slot : live) {
+    Arena* self = this;
+    slot.compare_exchange_strong(self, nullptr);
+  }
+  munmap(map_, map_bytes_);
+}
+
+Arena::Book& Arena::book() const { return *reinterpret_cast<Book*>(heap_); }
+
+void Arena::clear() {
+  Book& b = *new (heap_) Book{};
+  b.top = round_up(sizeof(Book), HEADER);
+}
+
+std::size_t Arena::heap_used() const { return book().top; }
+
+bool Arena::owns(const void* p) const {
+  const auto* q = static_cast<const std::byte*>(p);
+  return q >= heap_ && q < heap_ + heap_bytes_;
+}
+
+void* Arena::allocate(std::size_t size, std::size_t align) {
+  if (align < HEADER) align = HEADER;
+  if (size > heap_bytes_) return nullptr;
+  const int k = class_of(size + HEADER + (align - HEADER));
+  if (k >= CLASSES) return nullptr;
+  const std::size_t bytes = class_bytes(k);
+  Book& b = book();
+  std::byte* block = b.free[std::size_t(k)];
+  if (block) {
+    std::memcpy(&b.free[std::size_t(k)], block, sizeof block);
+  } else {
+    if (heap_bytes_ - b.top < bytes) return nullptr;
+    block = heap_ + b.top;
+    b.top += bytes;
+  }
+  auto start = reinterpret_cast<std::uintptr_t>(block) + HEADER;
+  auto* p = reinterpret_cast<std::byte*>(round_up(start, align));
+  const Header h{std::uint32_t(k), std::uint32_t(p - block), 0};
+  std::memcpy(p - HEADER, &h, sizeof h);
+  return p;
+}
+
+void Arena::deallocate(void* p) {
+  Header h;
+  std::memcpy(&h, static_cast<std::byte*>(p) - HEADER, sizeof h);
+  std::byte* block = static_cast<std::byte*>(p) - h.offset;
+  Book& b = book();
+  std::memcpy(block, &b.free[h.size_class], sizeof block);
+  b.free[h.size_class] = block;
+}
+
+Arena* Arena::current() { return current_arena; }
+
+Arena* Arena::holding(const void* p) {
+  for (auto& slot : live) {
+    Arena* a = slot.load(std::memory_order_relaxed);
+    if (a && a->owns(p)) return a;
+  }
+  return nullptr;
+}
+
+ArenaScope::ArenaScope(Arena& arena) : before_(current_arena) { current_arena = &arena; }
+ArenaScope::~ArenaScope() { current_arena = before_; }
