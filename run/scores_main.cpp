@@ -24,7 +24,12 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: coilrunner-scores [--listen HOST:PORT] [--database sqlite:PATH|postgresql://...]\n"
-    "                         [--workers N] [--font PATH] [--web DIR]\n";
+    "                         [--workers N] [--lease-seconds N] [--requests N] [--font PATH]\n"
+    "                         [--web DIR]\n"
+    "  --lease-seconds N  how long a worker holds a recording before another process may\n"
+    "                     take it again (60; 1 to 3600)\n"
+    "  --requests N       requests served at once (128; 1 to 4096): each submission holds one\n"
+    "                     while it waits for its verification\n";
 
 // $XDG_DATA_HOME/coilrunner-scores/scores.sqlite (~/.local/share without it), its folder made
 // when missing; empty with `error` when there is no home.
@@ -51,6 +56,14 @@ std::string default_database(std::string& error) {
   return "sqlite:" + dir + "/scores.sqlite";
 }
 
+// A number written in digits alone, from `low` to `high`.
+bool whole_number(const std::string& s, int low, int high, int& to) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  to = std::stoi(s);
+  return to >= low && to <= high;
+}
+
 bool split_listen(const std::string& s, std::string& host, int& port) {
   const auto colon = s.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -67,6 +80,9 @@ bool split_listen(const std::string& s, std::string& host, int& port) {
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8080", database, font_path, web_dir;
   ServiceConfig config;
+  // Every submission holds a request for as long as it waits for its verification: with a
+  // few dozen clients submitting at once, a table read would otherwise wait for one to end.
+  config.connections = 128;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& to) {
@@ -74,7 +90,7 @@ int main(int argc, char** argv) {
       to = argv[++i];
       return true;
     };
-    std::string workers;
+    std::string workers, lease, requests;
     bool ok = true;
     if (a == "--listen")
       ok = value(listen);
@@ -84,12 +100,15 @@ int main(int argc, char** argv) {
       ok = value(font_path);
     else if (a == "--web")
       ok = value(web_dir) && !web_dir.empty();
-    else if (a == "--workers") {
-      ok = value(workers) && workers.size() <= 2 &&
-           workers.find_first_not_of("0123456789") == std::string::npos && !workers.empty();
-      if (ok) config.workers = std::stoi(workers);
-      ok = ok && config.workers > 0;
-    } else if (a == "--help") {
+    else if (a == "--workers")
+      ok = value(workers) && whole_number(workers, 1, 99, config.workers);
+    else if (a == "--lease-seconds") {
+      int seconds = 0;
+      ok = value(lease) && whole_number(lease, 1, 3600, seconds);
+      config.lease_s = seconds;
+    } else if (a == "--requests")
+      ok = value(requests) && whole_number(requests, 1, 4096, config.connections);
+    else if (a == "--help") {
       std::cout << USAGE;
       return 0;
     } else
@@ -127,7 +146,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   try {
-    ScoreDb db(open_database(database));
+    // A connection for each worker and a few for the requests: a request waits for no worker.
+    ScoreDb db([&] { return open_database(database); }, config.workers + 8);
     db.migrate();
     ScoreService service(db, std::move(*font), config);
     const int bound = service.bind(host, port);

@@ -9,6 +9,7 @@
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
 #include "frontends/headless/headless_machine.h"
+#include "run/nettle_sha256.h"
 #include "run/score_submission.h"
 
 namespace {
@@ -124,7 +125,7 @@ std::optional<FinishedGame> verify_recording(std::string_view text, const Font& 
   HeadlessMachine m(std::move(script->keys), limits.max_emulated_ns, false);
   m.set_font(font);
   m.set_tick_base(*script->seed);
-  TraceDigest digest;
+  TraceDigest digest{nettle_sha256()};  // on the CPU's SHA instructions: most of the time
   TraceWriter trace;
   trace.set_digest(&digest);
   Game g(m);

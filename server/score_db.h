@@ -5,7 +5,9 @@
 // once the lease is over.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,10 +48,17 @@ struct QueueOutcome {
   std::string refusal;      // when refused
 };
 
+// Each statement, or each transaction, has a connection to itself while it runs.
 class ScoreDb {
  public:
-  explicit ScoreDb(std::unique_ptr<Sql> sql) : sql_(std::move(sql)) {}
-  Dialect dialect() const { return sql_->dialect(); }
+  // One connection, taken by each statement in turn.
+  explicit ScoreDb(std::unique_ptr<Sql> sql);
+  // Up to `connections` of them, made by `open` when every one made is in use (the first at
+  // once), so that a read of the table does not wait behind a write, nor a request behind a
+  // worker waiting for the database's write lock.
+  ScoreDb(std::function<std::unique_ptr<Sql>()> open, int connections);
+  ~ScoreDb();
+  Dialect dialect() const { return dialect_; }
 
   // Creates the tables or brings them to SCHEMA_VERSION; the version reached.
   int migrate();
@@ -80,11 +89,27 @@ class ScoreDb {
   std::vector<StoredRun> table(const std::string& version, std::int64_t since, int limit);
 
  private:
-  std::vector<SqlRow> run_sql(const std::string& s, const std::vector<SqlValue>& p = {}) {
-    return sql_->run(s, p);
-  }
-  StoredRun with_rank(StoredRun r);
+  // A connection borrowed from the pool, given back when it goes.
+  class Borrowed {
+   public:
+    Borrowed(ScoreDb& db, std::unique_ptr<Sql> sql) : db_(db), sql_(std::move(sql)) {}
+    ~Borrowed();
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    Sql& operator*() { return *sql_; }
+    Sql* operator->() { return sql_.get(); }
 
-  std::mutex mutex_;  // one statement or transaction at a time on the connection
-  std::unique_ptr<Sql> sql_;
+   private:
+    ScoreDb& db_;
+    std::unique_ptr<Sql> sql_;
+  };
+  Borrowed borrow();
+  StoredRun with_rank(Sql& sql, StoredRun r);
+
+  std::function<std::unique_ptr<Sql>()> open_;
+  int most_ = 1, made_ = 0;
+  Dialect dialect_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Sql>> idle_;
 };

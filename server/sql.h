@@ -18,6 +18,11 @@ using SqlRow = std::vector<SqlValue>;
 struct SqlError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// The connection went while a statement ran or a transaction was open: what it did may be
+// lost, and sending it again on a new connection may succeed.
+struct SqlConnectionLost : SqlError {
+  using SqlError::SqlError;
+};
 
 class Sql {
  public:

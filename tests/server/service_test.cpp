@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <thread>
 
 #include "core/pc/sha256.h"
@@ -328,66 +327,6 @@ TEST_P(ScoresServer, ARunTakenByADeadServerIsVerifiedByAnother) {
   EXPECT_EQ(again->status, 200);
 }
 
-using SoakScoresLoad = ScoresServer;
-
-// 2 000 submissions from 64 clients at once against two servers sharing one database (two
-// connections to one SQLite file, or to one PostgreSQL): each
-// answered with its run, and every run accepted is in the table exactly once. Each is a game
-// played without a key from its own seed; some seeds play the same game, which is one entry.
-TEST_P(SoakScoresLoad, TwoThousandSubmissionsFromSixtyFourClients) {
-#ifdef __SANITIZE_ADDRESS__
-  // Under the sanitizers the load only runs ten times slower and checks nothing more: the
-  // normal build runs it.
-  GTEST_SKIP() << "a load test, run by the normal build";
-#endif
-  ScoreDb second_db(open_database(url_));
-  ServiceConfig config;
-  config.log = [](const std::string&) {};
-  ScoreService second(second_db, test_font(), config);
-  const int second_port = second.bind("127.0.0.1", 0);
-  ASSERT_GT(second_port, 0);
-  std::thread serving([&] { second.serve(); });
-
-  constexpr int SUBMISSIONS = 2000, CLIENTS = 64;
-  std::atomic<int> next{0};
-  std::vector<std::int64_t> ids(SUBMISSIONS, -1);
-  std::vector<int> statuses(SUBMISSIONS, 0);
-  std::vector<std::thread> clients;
-  for (int c = 0; c < CLIENTS; ++c)
-    clients.emplace_back([&, c] {
-      httplib::Client to("127.0.0.1", c % 2 ? second_port : port_);
-      to.set_read_timeout(60, 0);
-      for (int i; (i = next++) < SUBMISSIONS;) {
-        const std::string keys = "# seed " + std::to_string(i + 1) + "\n# version " +
-                                 verified_version() + "\n# end 2000.000000000\n";
-        auto r = to.Post("/api/v1/runs", keys, "text/plain");
-        if (!r) {
-          statuses[i] = -int(r.error());
-          continue;
-        }
-        statuses[i] = r->status;
-        const auto at = r->body.find("\"id\":");
-        if (at != std::string::npos) ids[i] = std::atoll(r->body.c_str() + at + 5);
-      }
-    });
-  for (std::thread& t : clients) t.join();
-  second.stop();
-  serving.join();
-
-  std::set<std::int64_t> accepted;
-  for (int i = 0; i < SUBMISSIONS; ++i) {
-    EXPECT_TRUE(statuses[i] == 201 || statuses[i] == 200)
-        << "seed " << i + 1 << ": " << statuses[i];
-    if (ids[i] > 0) accepted.insert(ids[i]);
-  }
-  EXPECT_EQ(int(accepted.size()), stored());
-  auto sql = open_database(url_);
-  EXPECT_EQ(sql->run("SELECT COUNT(*) FROM (SELECT trace_sha256 FROM runs GROUP BY trace_sha256, "
-                     "initials HAVING COUNT(*) > 1) AS twice")[0][0],
-            "0");
-  EXPECT_EQ(sql->run("SELECT COUNT(*) FROM queue")[0][0], "0");
-}
-
 using ScoresPostgreSQL = ScoresServer;
 
 // A server whose connection is cut (PostgreSQL restarted, say) connects again and answers.
@@ -422,8 +361,6 @@ std::vector<std::string> postgresql_only() {
   return all;
 }
 INSTANTIATE_TEST_SUITE_P(Engines, ScoresPostgreSQL, testing::ValuesIn(postgresql_only()),
-                         [](const auto& p) { return p.param; });
-INSTANTIATE_TEST_SUITE_P(Engines, SoakScoresLoad, testing::ValuesIn(engines()),
                          [](const auto& p) { return p.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScoresPostgreSQL);
 

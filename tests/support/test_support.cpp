@@ -38,9 +38,10 @@ Font console_font() {
 }
 }  // namespace
 
-SmallTmpfs::SmallTmpfs(const std::string& dir) : dir_(dir) {
+SmallTmpfs::SmallTmpfs(const std::string& dir, const std::string& size) : dir_(dir) {
   std::filesystem::create_directories(dir);
-  mounted_ = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+  mounted_ =
+      geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
 }
 
 SmallTmpfs::~SmallTmpfs() {

@@ -23,11 +23,12 @@ int run_command(const std::string& command);
 int run_program_file(const std::string& exe, const std::string& args, std::string* err = nullptr);
 
 std::string temp_path(const std::string& name);
-// A file system of 64 KiB mounted at `dir` (made if missing) for as long as it lives, to fill
-// up: mounting one needs root, so `mounted()` says whether the test can go on.
+// A file system of 64 KiB (or `size`, as tmpfs takes it: "1m") mounted at `dir` (made if
+// missing) for as long as it lives, to fill up: mounting one needs root, so `mounted()` says
+// whether the test can go on.
 class SmallTmpfs {
  public:
-  explicit SmallTmpfs(const std::string& dir);
+  explicit SmallTmpfs(const std::string& dir, const std::string& size = "64k");
   ~SmallTmpfs();
   SmallTmpfs(const SmallTmpfs&) = delete;
   SmallTmpfs& operator=(const SmallTmpfs&) = delete;
