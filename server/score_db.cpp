@@ -194,6 +194,7 @@ StoredRun ScoreDb::with_rank(Sql& sql, StoredRun r) {
       "(received_at < $3 OR (received_at = $3 AND id < $4))))",
       {r.version, text(r.score), text(r.received_at), text(r.id)});
   r.rank = num(rows[0][0]) + 1;
+  r.total = num(sql.run("SELECT COUNT(*) FROM runs WHERE version = $1", {r.version})[0][0]);
   return r;
 }
 

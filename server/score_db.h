@@ -30,6 +30,7 @@ struct StoredRun {
   std::string trace_sha256;
   std::int64_t received_at = 0;  // seconds since 1970, UTC
   std::int64_t rank = 0;         // in its version's table of all time
+  std::int64_t total = 0;        // entries in that table (as a run is answered; 0 in lists)
 };
 
 // A recording waiting in the queue, as a worker takes it.

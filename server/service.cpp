@@ -26,7 +26,9 @@ std::int64_t system_now() {
 std::string run_json(const StoredRun& r) {
   return "{\"id\":" + std::to_string(r.id) + ",\"score\":" + std::to_string(r.score) +
          ",\"level\":" + std::to_string(r.level) + ",\"initials\":" + json_string(r.initials) +
-         ",\"rank\":" + std::to_string(r.rank) + ",\"version\":" + json_string(r.version) +
+         ",\"rank\":" + std::to_string(r.rank) +
+         (r.total ? ",\"total\":" + std::to_string(r.total) : std::string()) +
+         ",\"version\":" + json_string(r.version) +
          ",\"length_seconds\":" + format_seconds(std::uint64_t(r.length_ns)) +
          ",\"trace_sha256\":" + json_string(r.trace_sha256) +
          ",\"received_at\":" + json_string(utc_time(r.received_at)) + "}";

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "core/pc/sha256.h"
@@ -127,8 +128,12 @@ TEST_P(ScoresServer, AFinishedGameIsEnteredOnceWithItsScore) {
   EXPECT_EQ(recording->body, keys);
   EXPECT_EQ(client().Get("/api/v1/runs/2")->status, 404);
   EXPECT_EQ(client().Get("/api/v1/runs/99999999999999999999")->status, 404);
-  EXPECT_TRUE(has(scores(), "\"scores\":[" + first->body.substr(0, first->body.size() - 1) + "]"))
-      << scores();
+  // The table lists the same entry, without the count of entries that came with the answer.
+  std::string listed = first->body.substr(0, first->body.size() - 1);
+  const std::size_t total_at = listed.find(",\"total\":1");
+  ASSERT_NE(total_at, std::string::npos) << listed;
+  listed.erase(total_at, std::strlen(",\"total\":1"));
+  EXPECT_TRUE(has(scores(), "\"scores\":[" + listed + "]")) << scores();
   // One log line a request, written once the answer is sent: counted with the server stopped.
   finish();
   std::lock_guard lock(log_mutex_);
@@ -153,7 +158,7 @@ TEST_P(ScoresServer, TheTableByPeriodAndVersion) {
   auto fresh = post(other_seed);
   ASSERT_TRUE(fresh);
   ASSERT_EQ(fresh->status, 201) << fresh->body;
-  EXPECT_TRUE(has(fresh->body, "\"rank\":2")) << fresh->body;  // scores less than the golden game
+  EXPECT_TRUE(has(fresh->body, "\"rank\":2,\"total\":2")) << fresh->body;  // below the golden game
 
   const std::string all = scores();
   EXPECT_LT(all.find("\"id\":1"), all.find("\"id\":2")) << all;
