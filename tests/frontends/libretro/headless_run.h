@@ -17,5 +17,8 @@ struct Shown {
 // writes.
 Shown headless_game(const KeyScript& script, std::uint64_t stop_ns);
 
+// What `title --headless --keys FILE --stop-after T --screenshot` shows.
+std::vector<std::uint32_t> headless_title(const KeyScript& script, std::uint64_t stop_ns);
+
 // An empty folder of that name in the tests' temp folder.
 std::string fresh_dir(const std::string& name);

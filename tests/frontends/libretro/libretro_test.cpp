@@ -93,29 +93,6 @@ void play_frame(RetroHost& host, std::uint64_t k) {
   host.run();
 }
 
-// What `title --headless --keys FILE --stop-after T --screenshot` shows.
-std::vector<std::uint32_t> headless_title(const KeyScript& script, std::uint64_t stop_ns) {
-  std::string error;
-  const auto font = load_font(find_console_font(), error);
-  if (!font) throw std::runtime_error(error);
-  HeadlessMachine m(script.keys, stop_ns, false);
-  m.set_font(*font);
-  m.set_tick_base(*script.seed);
-  Options o;
-  o.headless = true;
-  o.stop_after_ns = stop_ns;
-  o.game = "game";
-  RunContext ctx{m, o, nullptr, "title", &script.comments};
-  try {
-    title_body(ctx);
-  } catch (const RunEnded&) {
-  } catch (const StartProgram&) {
-  }
-  std::vector<std::uint32_t> picture(SCREEN_W * SCREEN_H);
-  decode_screen(m.screen(), m.palette(), picture.data());
-  return picture;
-}
-
 // Started at the title, the core plays the golden title run, then the game the title starts. A
 // state made at the title takes this run back there, from the game; another process refuses it.
 TEST(RetroCore, StartsAtTheTitleThenTheGame) {
@@ -167,6 +144,17 @@ TEST(RetroCore, StatesGoOnByteForByte) {
   };
   std::vector<Moment> moments;
   Shown straight;
+  // The state loaded into `host`, which then plays on to the end: the same frames and sound.
+  auto goes_on = [&](RetroHost& host, const Moment& at) {
+    const std::size_t own = host.sound.size();
+    ASSERT_TRUE(host.unserialize(at.state)) << "frame " << at.frame;
+    for (std::uint64_t k = at.frame + 1; k <= end; ++k) play_frame(host, k);
+    EXPECT_TRUE(host.picture == straight.picture) << "frame " << at.frame;
+    EXPECT_TRUE(std::equal(host.sound.begin() + std::ptrdiff_t(own), host.sound.end(),
+                           straight.sound.begin() + std::ptrdiff_t(at.sound_at),
+                           straight.sound.end()))
+        << "frame " << at.frame;
+  };
   {
     RetroHost host(CORE, dir);
     ASSERT_TRUE(host.load());
@@ -179,29 +167,13 @@ TEST(RetroCore, StatesGoOnByteForByte) {
     }
     straight = {host.picture, host.sound};
     // Each state copied back into this run, which then plays on to the end again.
-    for (const Moment& at : moments) {
-      const std::size_t own = host.sound.size();
-      ASSERT_TRUE(host.unserialize(at.state)) << "frame " << at.frame;
-      for (std::uint64_t k = at.frame + 1; k <= end; ++k) play_frame(host, k);
-      EXPECT_TRUE(host.picture == straight.picture) << "frame " << at.frame;
-      EXPECT_TRUE(std::equal(host.sound.begin() + std::ptrdiff_t(own), host.sound.end(),
-                             straight.sound.begin() + std::ptrdiff_t(at.sound_at),
-                             straight.sound.end()))
-          << "frame " << at.frame;
-    }
+    for (const Moment& at : moments) goes_on(host, at);
   }
   for (const Moment& at : moments) {
     RetroHost host(CORE, dir);
     ASSERT_TRUE(host.load());
     host.run(5);  // a run of its own first: the state replaces it
-    const std::size_t own = host.sound.size();
-    ASSERT_TRUE(host.unserialize(at.state)) << "frame " << at.frame;
-    for (std::uint64_t k = at.frame + 1; k <= end; ++k) play_frame(host, k);
-    EXPECT_TRUE(host.picture == straight.picture) << "frame " << at.frame;
-    EXPECT_TRUE(std::equal(host.sound.begin() + std::ptrdiff_t(own), host.sound.end(),
-                           straight.sound.begin() + std::ptrdiff_t(at.sound_at),
-                           straight.sound.end()))
-        << "frame " << at.frame;
+    goes_on(host, at);
   }
   // Another process: the state as a file, loaded by a player of its own. It holds the keys
   // typed before it, each a line starting with its time.
