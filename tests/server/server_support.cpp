@@ -101,3 +101,27 @@ std::string three_games() {
   }();
   return run;
 }
+
+ServiceOnThread::ServiceOnThread(ScoreDb& db, const ServiceConfig& config)
+    : service_(std::make_unique<ScoreService>(db, test_font(), config)) {
+  port_ = service_->bind("127.0.0.1", 0);
+  if (port_ <= 0) {
+    port_ = 0;
+    return;
+  }
+  thread_ = std::thread([this] { service_->serve(); });
+  for (int i = 0; i < 200 && !client().Get("/healthz"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+ServiceOnThread::~ServiceOnThread() {
+  if (!thread_.joinable()) return;
+  service_->stop();
+  thread_.join();
+}
+
+httplib::Client ServiceOnThread::client() const {
+  httplib::Client c("127.0.0.1", port_);
+  c.set_read_timeout(30, 0);
+  return c;
+}

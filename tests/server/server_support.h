@@ -1,10 +1,31 @@
 // SPDX-License-Identifier: MIT
-// What the score server's tests share: the font, and recordings that are finished games.
+// What the score server's tests share: the font, recordings that are finished games, and a
+// service serving in the test's own process.
 #pragma once
 
+#include <httplib.h>
+
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "core/pc/font.h"
+#include "server/service.h"
+
+// A score service on 127.0.0.1 (a free port) serving on a thread of its own until it goes;
+// port() is 0 when it could not listen.
+class ServiceOnThread {
+ public:
+  ServiceOnThread(ScoreDb& db, const ServiceConfig& config);
+  ~ServiceOnThread();
+  int port() const { return port_; }
+  httplib::Client client() const;
+
+ private:
+  std::unique_ptr<ScoreService> service_;
+  std::thread thread_;
+  int port_ = 0;
+};
 
 const Font& test_font();
 // A recording's text with this version's "# version" line after its seed.

@@ -58,25 +58,12 @@ class ScoresServer : public testing::TestWithParam<std::string> {
     };
     config.request_time = std::chrono::seconds(2);
     if (adjust) adjust(config);
-    service_ = std::make_unique<ScoreService>(*db_, test_font(), config);
-    port_ = service_->bind("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { service_->serve(); });
-    for (int i = 0; i < 200 && !client().Get("/healthz"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    service_ = std::make_unique<ServiceOnThread>(*db_, config);
+    ASSERT_GT(service_->port(), 0);
   }
-  void finish() {
-    if (!service_) return;
-    service_->stop();
-    thread_.join();
-    service_.reset();
-  }
+  void finish() { service_.reset(); }
 
-  httplib::Client client() {
-    httplib::Client c("127.0.0.1", port_);
-    c.set_read_timeout(30, 0);
-    return c;
-  }
+  httplib::Client client() { return service_->client(); }
   httplib::Result post(const std::string& body) {
     return client().Post("/api/v1/runs", body, "text/plain");
   }
@@ -93,9 +80,7 @@ class ScoresServer : public testing::TestWithParam<std::string> {
 
   std::string url_;
   std::unique_ptr<ScoreDb> db_;
-  std::unique_ptr<ScoreService> service_;
-  std::thread thread_;
-  int port_ = 0;
+  std::unique_ptr<ServiceOnThread> service_;
   std::atomic<std::int64_t> now_{NOW};
   std::mutex log_mutex_;
   std::vector<std::string> log_;
@@ -252,7 +237,7 @@ TEST_P(ScoresServer, AClientSendingAByteAtATimeIsCutOff) {
   ASSERT_GE(sock, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = htons(std::uint16_t(port_));
+  to.sin_port = htons(std::uint16_t(service_->port()));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   const std::string request =

@@ -141,28 +141,14 @@ class WebServer : public testing::Test {
     ServiceConfig config;
     config.log = [](const std::string&) {};
     config.web_dir = web_dir;
-    service_ = std::make_unique<ScoreService>(*db_, test_font(), config);
-    port_ = service_->bind("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { service_->serve(); });
-    for (int i = 0; i < 200 && !client().Get("/healthz"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    service_ = std::make_unique<ServiceOnThread>(*db_, config);
+    ASSERT_GT(service_->port(), 0);
   }
-  void TearDown() override {
-    if (!service_) return;
-    service_->stop();
-    thread_.join();
-  }
-  httplib::Client client() {
-    httplib::Client c("127.0.0.1", port_);
-    c.set_read_timeout(30, 0);
-    return c;
-  }
+  void TearDown() override { service_.reset(); }
+  httplib::Client client() { return service_->client(); }
 
   std::unique_ptr<ScoreDb> db_;
-  std::unique_ptr<ScoreService> service_;
-  std::thread thread_;
-  int port_ = 0;
+  std::unique_ptr<ServiceOnThread> service_;
 };
 
 TEST_F(WebServer, ServesThePageFilesWithTheirTypes) {
@@ -202,7 +188,7 @@ TEST_F(WebServer, ServesThePageFilesWithTheirTypes) {
        {"/play/../secret.txt", "/play/%2e%2e/secret.txt", "/play/sub/%2E%2E/%2E%2E/secret.txt",
         "/play/%2e%2e%2fsecret.txt", "/play/up/secret.txt", "/play/..%5csecret.txt",
         "/play/coilrunner.js%00.txt"})
-    EXPECT_EQ(raw_status(port_, target).substr(0, 12), "HTTP/1.1 404") << target;
+    EXPECT_EQ(raw_status(service_->port(), target).substr(0, 12), "HTTP/1.1 404") << target;
 }
 
 // The page's links play each run in the web edition where there is one; without it there is
@@ -223,7 +209,6 @@ TEST_F(WebServer, TheTablePageLinksEachRunToThePage) {
   auto config = client().Get("/api/v1/config");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->body, "{\"version\":\"" + verified_version() + "\",\"submissions\":true}\n");
-  TearDown();
   service_.reset();
 
   start("");
