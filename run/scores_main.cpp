@@ -155,9 +155,11 @@ int main(int argc, char** argv) {
       std::cerr << "coilrunner-scores: cannot listen on " << listen << "\n";
       return 1;
     }
-    std::cerr << "coilrunner-scores: serving http://" << host << ":" << bound << "/";
-    if (!config.web_dir.empty()) std::cerr << ", the web edition from " << config.web_dir;
-    std::cerr << "\n";
+    // One write: whatever reads the log for the address finds the line whole.
+    std::string serving =
+        "coilrunner-scores: serving http://" + host + ":" + std::to_string(bound) + "/";
+    if (!config.web_dir.empty()) serving += ", the web edition from " + config.web_dir;
+    std::cerr << serving + "\n";
     std::thread signals([&] {
       int sig = 0;
       sigwait(&stop_signals, &sig);

@@ -39,7 +39,8 @@ ServerProcess::ServerProcess(const std::string& exe, const std::string& database
   const std::string said = "serving http://127.0.0.1:";
   for (int i = 0; pid_ && i < 1000 && port_ == 0; ++i) {
     const std::string text = this->log();
-    if (auto at = text.find(said); at != std::string::npos)
+    const auto at = text.find(said);
+    if (at != std::string::npos && text.find('/', at + said.size()) != std::string::npos)
       port_ = std::atoi(text.c_str() + at + said.size());
     else if (waitpid(pid_, nullptr, WNOHANG) == pid_)
       pid_ = 0;  // it gave up (its reason is in the log)

@@ -4,25 +4,21 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "run/score_submission.h"
 #include "server/replay.h"
 #include "server/sql.h"
+#include "tests/server/server_process.h"
 #include "tests/server/server_support.h"
 #include "tests/support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -86,42 +82,20 @@ class ScoresServer {
     const std::string dir = temp_path("submission-server");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string log = dir + "/log";
     if (db.empty()) db = "sqlite:" + dir + "/scores.sqlite";
     if (db.rfind("postgresql:", 0) == 0) {
       auto sql = open_database(db);
       for (const char* t : {"runs", "queue", "schema_version"})
         sql->run(std::string("DROP TABLE IF EXISTS ") + t);
     }
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const char* argv[] = {COIL_SCORES_EXE, "--listen",  "127.0.0.1:0", "--database",
-                          db.c_str(),      "--workers", "1",           nullptr};
-    if (posix_spawn(&pid_, COIL_SCORES_EXE, &files, nullptr, const_cast<char**>(argv), environ))
-      pid_ = 0;
-    posix_spawn_file_actions_destroy(&files);
-    // It says where it serves once it listens.
-    const std::string said = "serving http://127.0.0.1:";
-    for (int i = 0; pid_ && i < 500 && port_ == 0; ++i) {
-      const std::string text = read_text_file(log);
-      if (auto at = text.find(said); at != std::string::npos)
-        port_ = std::atoi(text.c_str() + at + said.size());
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    process_ = std::make_unique<ServerProcess>(COIL_SCORES_EXE, db, dir + "/log",
+                                               std::vector<std::string>{"--workers", "1"});
   }
-  ~ScoresServer() {
-    if (!pid_) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  int port() const { return port_; }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return process_->port(); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
  private:
-  pid_t pid_ = 0;
-  int port_ = 0;
+  std::unique_ptr<ServerProcess> process_;
 };
 
 // A port on 127.0.0.1 where nothing listens: one that was just free.
