@@ -12,6 +12,7 @@
 #include "core/pc/machine.h"
 #include "core/pc/trace_writer.h"
 #include "run/options.h"
+#include "run/program_place.h"
 #include "run/recording.h"
 
 class ScoreKeeper;
@@ -57,10 +58,3 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
 
 // Replaces this process with `path`; returns only on failure, with errno's value.
 int exec_program(const std::string& path, const std::vector<std::string>& args);
-
-// The name the program was started under (argv[0] without its folder), or `fallback`.
-std::string program_name(const char* argv0, const char* fallback);
-
-// The directory holding the running executable: from `self_link` (/proc/self/exe), else from
-// argv[0] when it names a path (holds a slash); empty when neither tells.
-std::string own_directory(const char* argv0, const char* self_link = "/proc/self/exe");
