@@ -154,10 +154,20 @@ void reach_the_score_server(Run& run) {
   run.submissions = std::make_unique<ScoreSubmissions>(run.options.scores_server, run.me);
 }
 
+// Each rank shows over the picture when it comes, every quarter of a second of play; a run
+// that goes back starts its clock again, and looks again from there.
+void show_the_answers(Run& run) {
+  if (!run.submissions || !run.window) return;
+  constexpr std::uint64_t LOOK_NS = 250'000'000;
+  run.machine->add_clock_hook(run.machine->now_ns() + LOOK_NS, [&run](std::uint64_t now) {
+    for (const std::string& rank : run.submissions->answers()) run.window->show_message(rank);
+    return now + LOOK_NS;
+  });
+}
+
 // Every game of the run that entered the table goes to the score server with the keys up to
 // now, naming which game it is: the server plays the run from its start to that game's end.
 // Only games played live: never a replay (--keys in the window, --load, a run gone back).
-// Each rank shows over the picture when it comes.
 void submit_finished_games(Run& run, RunContext& ctx) {
   if (!run.submissions) return;
   ctx.game_finished = [&run, &ctx](bool entered, int game) {
@@ -166,12 +176,7 @@ void submit_finished_games(Run& run, RunContext& ctx) {
     run.submissions->submit(finished_recording(run.me, run.back.seed, run.back.start_comments,
                                                m.key_log(), m.now_ns(), game));
   };
-  if (!run.window) return;
-  constexpr std::uint64_t LOOK_NS = 250'000'000;
-  run.machine->add_clock_hook(LOOK_NS, [&run](std::uint64_t now) {
-    for (const std::string& rank : run.submissions->answers()) run.window->show_message(rank);
-    return now + LOOK_NS;
-  });
+  show_the_answers(run);
 }
 
 // Started by title: its window's place, and its picture until the game clears the screen.
@@ -268,6 +273,7 @@ void restart_towards(Run& run, RunContext& ctx, const GoBack& to) {
   ctx.script_comments = &run.resumed_comments;
   ctx.resumed = true;
   run.outputs.resume(m);
+  show_the_answers(run);
 }
 
 // Runs the program until its run ends, again each time it goes back.
