@@ -119,12 +119,13 @@ def main():
         open_page(page, url + '/play/?headless&program=game&keys=finished.keys')
         wait_for(page, 'CoilPage.result', 40)
         messages = page.evaluate('CoilPage.messages') or []
-        # The two answers may come back in either order.
-        check(sorted(messages) == ['Rank 1', 'Rank 2'],
+        # The two are verified side by side: either may be stored first, and so be run 1.
+        check(sorted(messages) in (['Rank 1 of 1', 'Rank 2 of 2'], ['Rank 1 of 1', 'Rank 1 of 2']),
               f'the page says the ranks that came back ({messages})')
         table = json.loads(get(url + '/api/v1/scores'))['scores']
         check([r['score'] for r in table][:1] == [237400] and len(table) == 2,
               f'the games are in the table ({table})')
+        golden, other = (table[0]['id'], table[1]['id']) if len(table) == 2 else (1, 2)
         # The native game's submissions of the same games find the page's entries.
         native_answer = subprocess.run(
             [f'{native}/game', '--headless', '--keys', f'{tmp}/site/finished.keys',
@@ -135,11 +136,11 @@ def main():
 
         # The table page's link plays the run's recording: headless, exactly as natively.
         links = re.findall(r'href="(/play/\?run=\d+)"', get(url + '/'))
-        check(links == ['/play/?run=1', '/play/?run=2'],
+        check(links == [f'/play/?run={golden}', f'/play/?run={other}'],
               f'the table page links each run to the page ({links})')
-        link = url + (links[0] if links else '/play/?run=1')
+        link = url + f'/play/?run={golden}'
         with open(f'{tmp}/run.keys', 'w') as f:
-            f.write(get(url + '/api/v1/runs/1/keys'))
+            f.write(get(url + f'/api/v1/runs/{golden}/keys'))
         subprocess.run([f'{native}/game', '--headless', '--keys', f'{tmp}/run.keys',
                         '--trace', f'{tmp}/run.trace'], check=True)
         expected = hashlib.sha256(open(f'{tmp}/run.trace', 'rb').read()).hexdigest()
@@ -152,7 +153,7 @@ def main():
         open_page(page, link + '&speed=4&mute')
         said = wait_for(page, "document.getElementById('status').textContent.includes('Watching')"
                         " && document.getElementById('status').textContent", 10)
-        check(bool(said) and 'Watching run 1' in said, f'the page watches the run ({said})')
+        check(bool(said) and f'Watching run {golden}' in said, f'the page watches the run ({said})')
         picture = "document.getElementById('canvas').toDataURL()"
         time.sleep(1)
         before = page.evaluate(picture)
