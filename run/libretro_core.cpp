@@ -4,9 +4,6 @@
 // state's form, the file rules) on the stepped machine. Built only into coilrunner_libretro.so.
 #include <libretro.h>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include <array>
 #include <cstdarg>
@@ -25,10 +22,11 @@
 #include "core/pc/speaker.h"
 #include "core/pc/trace_digest.h"
 #include "core/pc/trace_writer.h"
-#include "frontends/libretro/arena.h"
 #include "frontends/libretro/pad_initials.h"
 #include "frontends/libretro/retro_input.h"
-#include "frontends/libretro/stepped_machine.h"
+#include "frontends/stepped/arena.h"
+#include "frontends/stepped/run_copy.h"
+#include "frontends/stepped/stepped_machine.h"
 #include "run/bodies.h"
 #include "run/files.h"
 #include "run/font_file.h"
@@ -363,12 +361,10 @@ constexpr const char* TITLE_STATE = "# coilrunner title state\n";
 constexpr std::size_t STATE_STEP = 64 * 1024;
 constexpr std::size_t STATE_GROWTH = 256 * 1024;
 
+// Before the run's copy: whose it is.
 struct SnapshotHeader {
   char magic[8];
   std::uint64_t instance;
-  std::uint64_t heap_bytes;
-  std::uint64_t stack_from;  // from the stack's base
-  std::uint64_t stack_bytes;
   Session* session;
 };
 
@@ -385,37 +381,24 @@ const std::string& state_text() {
   return core->text;
 }
 
-SnapshotHeader snapshot_header() {
-  const auto* from = static_cast<const std::byte*>(core->session->machine->stack_in_use());
-  const std::byte* base = core->arena.stack_base();
-  return SnapshotHeader{{},
-                        core->instance,
-                        core->arena.heap_used(),
-                        std::uint64_t(from - base),
-                        std::uint64_t(core->arena.stack_top() - from),
-                        core->session};
+// A snapshot of the run as it is: its header, then a copy of the run
+// (frontends/stepped/run_copy.h).
+struct Snapshot {
+  SnapshotHeader header;
+  RunCopyHeader copy;
+};
+
+Snapshot snapshot_now() {
+  SnapshotHeader h{{}, core->instance, core->session};
+  std::memcpy(h.magic, SNAPSHOT_MAGIC, sizeof h.magic);
+  return {h, run_copy_header(core->arena, *core->session->machine)};
 }
 
-std::size_t snapshot_size(const SnapshotHeader& h) {
-  return sizeof h + h.heap_bytes + h.stack_bytes;
-}
+std::size_t snapshot_size(const Snapshot& s) { return sizeof s.header + run_copy_size(s.copy); }
 
-// The stack's bytes are copied whole: the sanitizer's notes of which of them belong to live
-// frames do not apply to the copy.
-void forget_stack_notes() {
-#if defined(__SANITIZE_ADDRESS__)
-  __asan_unpoison_memory_region(core->arena.stack_base(), core->arena.stack_bytes());
-#endif
-}
-
-void write_snapshot(const SnapshotHeader& h, std::byte* out) {
-  SnapshotHeader put = h;
-  std::memcpy(put.magic, SNAPSHOT_MAGIC, sizeof put.magic);
-  std::memcpy(out, &put, sizeof put);
-  std::memcpy(out + sizeof put, core->arena.heap(), h.heap_bytes);
-  forget_stack_notes();
-  std::memcpy(out + sizeof put + h.heap_bytes, core->arena.stack_base() + h.stack_from,
-              h.stack_bytes);
+void write_snapshot(const Snapshot& s, std::byte* out) {
+  std::memcpy(out, &s.header, sizeof s.header);
+  copy_run(core->arena, s.copy, out + sizeof s.header);
 }
 
 // Copies a snapshot of this arena back: the run is where the snapshot was made.
@@ -424,12 +407,8 @@ bool read_snapshot(const std::byte* in, std::size_t size) {
   if (size < sizeof h) return false;
   std::memcpy(&h, in, sizeof h);
   if (std::memcmp(h.magic, SNAPSHOT_MAGIC, sizeof h.magic) != 0 || h.instance != core->instance ||
-      size < snapshot_size(h) || !core->arena.heap_fits(h.heap_bytes) ||
-      h.stack_from + h.stack_bytes != core->arena.stack_bytes())
+      !put_run_back(core->arena, in + sizeof h, size - sizeof h))
     return false;
-  std::memcpy(core->arena.heap(), in + sizeof h, h.heap_bytes);
-  forget_stack_notes();
-  std::memcpy(core->arena.stack_base() + h.stack_from, in + sizeof h + h.heap_bytes, h.stack_bytes);
   core->session = h.session;
   ++core->moves;
   core->ended_told = false;
@@ -439,7 +418,7 @@ bool read_snapshot(const std::byte* in, std::size_t size) {
 // What the front end is told a state takes: the most so far with room to grow, so that the
 // buffers it made for one state (run-ahead makes them once) hold the next ones too.
 std::size_t state_size() {
-  const std::size_t need = state_text().size() + 1 + snapshot_size(snapshot_header());
+  const std::size_t need = state_text().size() + 1 + snapshot_size(snapshot_now());
   if (need > core->state_room)
     core->state_room = (need + STATE_GROWTH + STATE_STEP - 1) / STATE_STEP * STATE_STEP;
   return core->state_room;
@@ -470,7 +449,7 @@ bool replay_state(std::string text) {
     return false;
   }
   // The run as it is, to go back to if the state does not replay: there is one stack.
-  const SnapshotHeader now = snapshot_header();
+  const Snapshot now = snapshot_now();
   std::vector<std::byte> was(snapshot_size(now));
   write_snapshot(now, was.data());
   replace_session(start_of(*st));
@@ -636,7 +615,7 @@ RETRO_API size_t retro_serialize_size() { return can_save() ? state_size() : 0; 
 RETRO_API bool retro_serialize(void* data, size_t size) {
   if (!can_save()) return false;
   const std::string& text = state_text();
-  const SnapshotHeader h = snapshot_header();
+  const Snapshot h = snapshot_now();
   if (text.size() + 1 + snapshot_size(h) > size) return false;
   auto* out = static_cast<std::byte*>(data);
   std::memcpy(out, text.data(), text.size());

@@ -90,6 +90,13 @@ const char* set_scale(Options& o, const std::string& value) {
   return nullptr;
 }
 
+const char* set_run_ahead(Options& o, const std::string& value) {
+  long n = 0;
+  if (!parse_int(value.c_str(), 0, 2, n)) return "a whole number 0..2";
+  o.run_ahead = int(n);
+  return nullptr;
+}
+
 const char* set_volume(Options& o, const std::string& value) {
   long n = 0;
   if (!parse_int(value.c_str(), 0, 100, n)) return "a percentage 0..100";
@@ -161,6 +168,8 @@ constexpr OptionRow OPTION_TABLE[] = {
     {"--mute", nullptr, both, none, nullptr, true,
      "start with the sound output off (Ctrl+M turns it on)", set_switch<&Options::mute>},
     {"--volume", nullptr, both, number, "V", true, "sound volume in percent, 0..100", set_volume},
+    {"--run-ahead", nullptr, both, number, "N", true,
+     "show the run N frames ahead of its clock, 0..2: keys are seen sooner", set_run_ahead},
     {"--strict-keys", nullptr, both, none, nullptr, true,
      "arrow keys give 0, as on the original, instead of a, z, k, l",
      set_switch<&Options::strict_keys>},
@@ -420,6 +429,7 @@ std::vector<std::string> passed_on_options(const Options& o) {
   if (o.strict_keys) args.push_back("--strict-keys");
   if (o.mute) args.push_back("--mute");
   if (o.volume != 100) args.insert(args.end(), {"--volume", std::to_string(o.volume)});
+  if (o.run_ahead) args.insert(args.end(), {"--run-ahead", std::to_string(o.run_ahead)});
   if (!o.font.empty()) args.insert(args.end(), {"--font", o.font});
   if (!o.scores.empty()) args.insert(args.end(), {"--scores", o.scores});
   if (!o.screenshot_dir.empty()) args.insert(args.end(), {"--screenshot-dir", o.screenshot_dir});

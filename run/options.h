@@ -29,7 +29,8 @@ struct Options {
   bool no_aspect = false;
   bool pause_when_inactive = false;  // window without focus or minimised: time stands still
   bool mute = false;
-  int volume = 100;  // percent
+  int volume = 100;   // percent
+  int run_ahead = 0;  // frames the window shows ahead of its clock
   bool strict_keys = false;
   // The window's place, from the program before (0 x 0: a window of its own size).
   int window_x = 0, window_y = 0, window_w = 0, window_h = 0;

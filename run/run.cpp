@@ -22,6 +22,7 @@
 #include "run/going_back.h"
 #include "run/handover.h"
 #include "run/outputs.h"
+#include "run/run_ahead.h"
 #include "run/run_start.h"
 #include "run/score_submission.h"
 #include "run/settings.h"
@@ -69,7 +70,9 @@ struct Run {
   std::uint64_t play_on_ns = 0;  // --continue, --load: where the player takes over
   GoingBack back;
   Outputs outputs;
-  std::optional<Handover> handed;  // started by title
+  std::optional<Handover> handed;                          // started by title
+  const std::function<void(RunContext&)>* body = nullptr;  // the program
+  std::unique_ptr<RunAhead> ahead;                         // --run-ahead
   std::unique_ptr<Machine> machine;
   WindowMachine* window = nullptr;
   std::vector<std::string> resumed_comments;      // what a run gone back starts from
@@ -191,15 +194,42 @@ void take_the_handover(Run& run) {
   o.fullscreen = run.handed->fullscreen;
 }
 
+// --run-ahead: the window shows a second run of the program, which starts as this one did and
+// follows it with its keys, run on ahead for each picture.
+void show_ahead(Run& run, WindowConfig& config) {
+  auto start = [&run] {
+    AheadStart st;
+    st.seed = run.back.seed;
+    if (run.handed) {
+      st.handed_screen = run.handed->screen;
+      st.handed_palette = run.handed->palette;
+    }
+    st.body = *run.body;
+    st.options = run.options;
+    return st;
+  };
+  run.ahead =
+      std::make_unique<RunAhead>(run.options.run_ahead, *run.font, start, run.back.start_comments);
+  if (!run.ahead->usable()) {
+    run.ahead.reset();
+    throw EndBefore{1, "--run-ahead: this program cannot copy its runs"};
+  }
+  config.shown_ahead = [&run](const Machine& m, int& palette) {
+    return run.ahead->ahead_of(m, palette);
+  };
+}
+
 void make_the_machine(Run& run) {
   const Options& o = run.options;
   try {
-    if (o.headless)
+    if (o.headless) {
       run.machine = std::make_unique<HeadlessMachine>(std::move(run.script.keys), o.stop_after_ns,
                                                       o.strict_keys);
-    else
-      run.machine = std::make_unique<WindowMachine>(window_config(o, run.dirs, run.me),
-                                                    std::move(run.script.keys));
+    } else {
+      WindowConfig config = window_config(o, run.dirs, run.me);
+      if (o.run_ahead > 0) show_ahead(run, config);
+      run.machine = std::make_unique<WindowMachine>(config, std::move(run.script.keys));
+    }
   } catch (const std::exception& e) {
     throw EndBefore{1, e.what()};
   }
@@ -327,6 +357,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info,
     reach_the_score_server(run);
     open_the_outputs(run);
     take_the_handover(run);
+    run.body = &body;
     make_the_machine(run);
   } catch (const EndBefore& end) {
     run.outputs.discard();

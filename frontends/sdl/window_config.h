@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/pc/machine.h"
+#include "core/pc/screen.h"
 #include "frontends/sdl/icon.h"
 #include "frontends/sdl/screenshot.h"
 #include "frontends/sdl/window_geometry.h"
@@ -37,4 +39,7 @@ struct WindowConfig {
   std::string screenshot_folder;  // where F12 writes, made when missing; empty: here
   PictureWriter write_picture;    // empty: F12 cannot save
   EmblemRows emblem;              // the window's icon; empty: the desktop's own
+  // --run-ahead: the screen (and its palette) to show instead of the machine's, when there is
+  // one; empty: the machine's own.
+  std::function<const ScreenMemory*(const Machine& m, int& palette)> shown_ahead;
 };

@@ -94,6 +94,7 @@ struct WindowMachine::Impl {
         pause_inactive(c.pause_when_inactive),
         screenshot_folder(c.screenshot_folder.empty() ? "." : c.screenshot_folder),
         write_picture(c.write_picture),
+        shown_ahead(c.shown_ahead),
         pacer(c.speed > 0 ? c.speed : 1.0, clock),
         volume_percent(std::clamp(c.volume, 0, 100)),
         audio(program, float(volume_percent) / 100.0f),
@@ -134,9 +135,17 @@ struct WindowMachine::Impl {
   bool active() const { return !pause_inactive || (activity.focused && !activity.minimized); }
   void hold_while_inactive();
 
+  // What the window shows: the run's screen, or with --run-ahead the run ahead's.
+  std::pair<const ScreenMemory*, int> shown() {
+    int palette = 0;
+    if (shown_ahead)
+      if (const ScreenMemory* ahead = shown_ahead(m, palette)) return {ahead, palette};
+    return {&m.screen(), m.palette()};
+  }
   bool screen_changed() {
-    return activity.redraw || overlay.wants_frame(pacer.clock().now()) ||
-           presenter->changed(m.screen(), m.palette());
+    if (activity.redraw || overlay.wants_frame(pacer.clock().now())) return true;
+    const auto [screen, palette] = shown();
+    return presenter->changed(*screen, palette);
   }
   void present_if_due(HostTime t);
   void draw();
@@ -166,6 +175,7 @@ struct WindowMachine::Impl {
   const bool pause_inactive;
   const std::string screenshot_folder;
   const PictureWriter write_picture;
+  const std::function<const ScreenMemory*(const Machine&, int&)> shown_ahead;
   RememberedWindow memory;
   Gamepads gamepads;
   Overlay overlay;
@@ -444,7 +454,8 @@ void WindowMachine::Impl::present_if_due(HostTime t) {
 void WindowMachine::Impl::draw() {
   if (activity.redraw) presenter->invalidate();
   activity.redraw = false;
-  presenter->present(m.screen(), m.palette(), &overlay, &m.font(), pacer.clock().now());
+  const auto [screen, palette] = shown();
+  presenter->present(*screen, palette, &overlay, &m.font(), pacer.clock().now());
   last_frame = pacer.clock().now();
 }
 

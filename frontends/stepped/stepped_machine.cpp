@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "frontends/libretro/stepped_machine.h"
+#include "frontends/stepped/stepped_machine.h"
+
+#include <algorithm>
 
 #include <boost/context/fiber.hpp>
 #include <boost/context/preallocated.hpp>
@@ -150,6 +152,13 @@ void SteppedMachine::add_keys(const std::vector<int>& keys) {
   // The keys not yet delivered stay first; the new ones are typed now.
   script_.erase(script_.begin(), script_.end() - std::ptrdiff_t(keys_left()));
   for (int key : keys) script_.push_back({now_, key});
+  set_script(script_, strict_keys_);
+}
+
+void SteppedMachine::add_timed_keys(const std::vector<ScriptedKey>& keys) {
+  if (keys.empty()) return;
+  script_.erase(script_.begin(), script_.end() - std::ptrdiff_t(keys_left()));
+  for (const ScriptedKey& k : keys) script_.push_back({std::max(k.t_ns, now_), k.key});
   set_script(script_, strict_keys_);
 }
 

@@ -45,6 +45,10 @@ class SteppedMachine : public Machine {
   // typed at the frame's start. False once the program has ended (see ended()); what it threw
   // other than RunEnded and StartProgram is thrown again here, on the host's stack.
   bool step(const std::vector<int>& keys = {});
+  // Keys another machine's run had, each at its own time (not before this machine's clock):
+  // they reach the buffer as that run's did. A machine that follows another one, a frame
+  // behind, gets them before the frame they fall in.
+  void add_timed_keys(const std::vector<ScriptedKey>& keys);
   const std::optional<Ended>& ended() const { return ended_; }
 
   // Frames stepped so far; after step k the clock has reached frame_time_ns(k).

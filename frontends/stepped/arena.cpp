@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frontends/libretro/arena.h"
+#include "frontends/stepped/arena.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

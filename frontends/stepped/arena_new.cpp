@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "frontends/libretro/arena.h"
+#include "frontends/stepped/arena.h"
 
 namespace {
 
