@@ -12,7 +12,6 @@
 #include "frontends/sdl/window_machine.h"
 #include "run/bodies.h"
 #include "run/font_file.h"
-#include "run/recording.h"
 #include "run/run_ahead.h"
 #include "support/test_support.h"
 
@@ -20,13 +19,7 @@ namespace {
 
 const std::string PLAYED = std::string(COIL_TEST_DATA) + "/golden/played.keys";
 
-KeyScript played_script() {
-  std::string error;
-  auto text = read_key_script(PLAYED, error);
-  auto script = text ? parse_key_script(*text, error) : std::nullopt;
-  if (!script) throw std::runtime_error(error);
-  return *script;
-}
+KeyScript played_script() { return key_script_file(PLAYED); }
 
 Font console_font() {
   std::string error;

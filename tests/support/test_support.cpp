@@ -158,3 +158,10 @@ int screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
   std::uint8_t b = screen.at(std::size_t((y % 2) * 0x2000 + (y / 2) * 80 + x / 4));
   return (b >> (6 - 2 * (x % 4))) & 3;
 }
+
+KeyScript key_script_file(const std::string& path) {
+  std::string error;
+  auto script = parse_key_script(read_text_file(path), error);
+  if (!script) throw std::runtime_error(path + ": " + error);
+  return *script;
+}

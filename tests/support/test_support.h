@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pc/key_script.h"
 #include "frontends/headless/headless_machine.h"
 
 // A headless machine with no keys and no stop time, with the console font loaded.
@@ -45,6 +46,9 @@ class SmallTmpfs {
 std::vector<std::uint8_t> console_font_bytes();
 std::vector<std::uint8_t> read_file(const std::string& path);
 std::string read_text_file(const std::string& path);
+// The key script in the file at `path`, parsed; throws std::runtime_error, saying why, when it
+// is not one.
+KeyScript key_script_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
 // Pixel value (0..3) at (x, y) of a screen memory image.

@@ -22,7 +22,6 @@
 #include "gtest/gtest.h"
 #include "run/bodies.h"
 #include "run/font_file.h"
-#include "run/recording.h"
 #include "run/wav_writer.h"
 #include "support/test_support.h"
 
@@ -32,13 +31,7 @@ const std::string CORE = COIL_LIBRETRO_CORE;
 const std::string PLAYER = COIL_LIBRETRO_PLAYER;
 const std::string PLAYED = COIL_TEST_DATA "/golden/played.keys";
 
-KeyScript played_script() {
-  std::string error;
-  auto text = read_key_script(PLAYED, error);
-  auto script = text ? parse_key_script(*text, error) : std::nullopt;
-  if (!script) throw std::runtime_error(error);
-  return *script;
-}
+KeyScript played_script() { return key_script_file(PLAYED); }
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   write_text_file(path, std::string(bytes.begin(), bytes.end()));
@@ -96,11 +89,8 @@ void play_frame(RetroHost& host, std::uint64_t k) {
 // Started at the title, the core plays the golden title run, then the game the title starts. A
 // state made at the title takes this run back there, from the game; another process refuses it.
 TEST(RetroCore, StartsAtTheTitleThenTheGame) {
-  std::string error;
   const std::string keys = COIL_TEST_DATA "/golden/title.keys";
-  auto text = read_key_script(keys, error);
-  const auto script = text ? parse_key_script(*text, error) : std::nullopt;
-  ASSERT_TRUE(script) << error;
+  const std::optional<KeyScript> script = key_script_file(keys);
   RetroHost host(CORE, fresh_dir("libretro-title"));
   host.variables["coilrunner_start"] = "title";
   ASSERT_TRUE(host.load(keys));
