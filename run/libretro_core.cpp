@@ -84,7 +84,6 @@ struct Session {
   Start start;
   Options options;
   std::vector<std::string> script_comments;
-  std::vector<std::string> start_comments;
   std::vector<std::string> table_comments;  // the high-score table the game starts from
   TraceDigest digest{nettle_sha256()};
   TraceWriter trace;
@@ -155,7 +154,6 @@ Session* make_session(const Start& start) {
   if (start.handed_screen) m.load_screen(*start.handed_screen, start.handed_palette);
   s->ctx.emplace(RunContext{m, s->options, start.title ? nullptr : &s->trace, "coilrunner",
                             &s->script_comments});
-  s->ctx->start_comments = &s->start_comments;
   // A high score that could not be kept: the player is told on the front end's screen.
   s->ctx->note = [](const std::string& message) {
     log(RETRO_LOG_WARN, message);

@@ -83,25 +83,24 @@ const char* set_speed(Options& o, const std::string& value) {
   return nullptr;
 }
 
-const char* set_scale(Options& o, const std::string& value) {
+// A whole number lo..hi into `to`; otherwise `why`, what the value should have been.
+const char* set_whole(int& to, const std::string& value, long lo, long hi, const char* why) {
   long n = 0;
-  if (!parse_int(value.c_str(), 1, 16, n)) return "a whole number 1..16";
-  o.scale = int(n);
+  if (!parse_int(value.c_str(), lo, hi, n)) return why;
+  to = int(n);
   return nullptr;
+}
+
+const char* set_scale(Options& o, const std::string& value) {
+  return set_whole(o.scale, value, 1, 16, "a whole number 1..16");
 }
 
 const char* set_run_ahead(Options& o, const std::string& value) {
-  long n = 0;
-  if (!parse_int(value.c_str(), 0, 2, n)) return "a whole number 0..2";
-  o.run_ahead = int(n);
-  return nullptr;
+  return set_whole(o.run_ahead, value, 0, 2, "a whole number 0..2");
 }
 
 const char* set_volume(Options& o, const std::string& value) {
-  long n = 0;
-  if (!parse_int(value.c_str(), 0, 100, n)) return "a percentage 0..100";
-  o.volume = int(n);
-  return nullptr;
+  return set_whole(o.volume, value, 0, 100, "a percentage 0..100");
 }
 
 const char* set_video(Options& o, const std::string& value) {

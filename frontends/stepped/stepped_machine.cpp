@@ -148,15 +148,14 @@ bool SteppedMachine::step(const std::vector<int>& keys) {
 }
 
 void SteppedMachine::add_keys(const std::vector<int>& keys) {
-  if (keys.empty()) return;
-  // The keys not yet delivered stay first; the new ones are typed now.
-  script_.erase(script_.begin(), script_.end() - std::ptrdiff_t(keys_left()));
-  for (int key : keys) script_.push_back({now_, key});
-  set_script(script_, strict_keys_);
+  std::vector<ScriptedKey> now;
+  for (int key : keys) now.push_back({now_, key});
+  add_timed_keys(now);
 }
 
 void SteppedMachine::add_timed_keys(const std::vector<ScriptedKey>& keys) {
   if (keys.empty()) return;
+  // The keys not yet delivered stay first; the new ones follow, none before the clock.
   script_.erase(script_.begin(), script_.end() - std::ptrdiff_t(keys_left()));
   for (const ScriptedKey& k : keys) script_.push_back({std::max(k.t_ns, now_), k.key});
   set_script(script_, strict_keys_);

@@ -66,9 +66,11 @@ class ScoresFault : public testing::TestWithParam<std::string> {
       GTEST_FAIL() << "no PostgreSQL in the environment: run under pg_virtualenv";
   }
   // A server with a lease of a second, so that a dead one's recordings are soon free.
-  std::unique_ptr<ServerProcess> server(const std::string& name) {
-    auto s = std::make_unique<ServerProcess>(COIL_SCORES_EXE, database_, temp_path(name + ".log"),
-                                             std::vector<std::string>{"--lease-seconds", "1"});
+  std::unique_ptr<ServerProcess> server(const std::string& name,
+                                        std::vector<std::string> more = {}) {
+    more.insert(more.begin(), {"--lease-seconds", "1"});
+    auto s =
+        std::make_unique<ServerProcess>(COIL_SCORES_EXE, database_, temp_path(name + ".log"), more);
     EXPECT_NE(s->port(), 0) << s->log();
     return s;
   }
@@ -80,19 +82,26 @@ class ScoresFault : public testing::TestWithParam<std::string> {
 // over; each is one run, and what the dead one had answered is still there.
 TEST_P(ScoresFault, AServerKilledWhileVerifyingLeavesItsQueueToAnother) {
   const std::vector<std::string> games = played_games(24);
-  auto victim = server("victim");
+  auto victim = server("victim", {"--workers", "4"});
   ASSERT_NE(victim->port(), 0);
   std::vector<Answer> first;
   std::thread clients([&] { first = submit_all(games, {victim->port()}, int(games.size())); });
 
-  // Killed once some runs are in and a worker holds a recording it has not finished.
+  // Killed once some runs are in and two workers hold recordings they have not finished. The
+  // server is looked at while it is stopped, once what it had already sent the database is
+  // done; one store may still land as it dies (SQLite's last commit, published by the next
+  // reader), so one of the two is still held after.
   const std::string held =
       "SELECT COUNT(*) FROM queue WHERE run_id IS NULL AND refusal IS NULL "
       "AND taken_by LIKE 'pid" +
       std::to_string(victim->pid()) + "-%'";
   const bool busy = within(20s, [&] {
-    return std::atoi(query(database_, "SELECT COUNT(*) FROM runs").c_str()) >= 4 &&
-           query(database_, held) != "0";
+    victim->stop();
+    std::this_thread::sleep_for(50ms);
+    const bool now = std::atoi(query(database_, "SELECT COUNT(*) FROM runs").c_str()) >= 4 &&
+                     std::atoi(query(database_, held).c_str()) >= 2;
+    if (!now) victim->go_on();
+    return now;
   });
   victim->kill_now();
   clients.join();

@@ -64,6 +64,14 @@ void ServerProcess::kill_now() {
   pid_ = 0;
 }
 
+void ServerProcess::stop() {
+  if (pid_) kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::go_on() {
+  if (pid_) kill(pid_, SIGCONT);
+}
+
 long ServerProcess::peak_resident_kib() const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   for (std::string line; std::getline(status, line);)

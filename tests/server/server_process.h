@@ -29,6 +29,9 @@ class ServerProcess {
   std::string log() const;
   // Ends it at once, as a crash or the OOM killer would (SIGKILL).
   void kill_now();
+  // Stops it where it is (SIGSTOP), and lets it go on (SIGCONT).
+  void stop();
+  void go_on();
   // Its resident memory at its highest so far, in KiB (VmHWM).
   long peak_resident_kib() const;
 
