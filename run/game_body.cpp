@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game/game.h"
+#include "core/pc/heap_route.h"
 #include "run/bodies.h"
 #include "run/score_file.h"
 #include "run/user_dirs.h"
@@ -15,7 +16,9 @@ namespace {
 void note_starting_table(RunContext& ctx, const HighScores& table) {
   for (const std::string& line : high_score_comments(table)) {
     if (ctx.recorder) ctx.recorder->comment(line);
-    if (ctx.start_comments) ctx.start_comments->push_back(line);
+    if (!ctx.start_comments) continue;
+    AllocateBeside there(ctx.start_comments);
+    ctx.start_comments->push_back(line);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/pc/heap_route.h"
 #include "run/files.h"
 #include "run/nettle_sha256.h"
 
@@ -107,6 +108,7 @@ bool GoingBack::start(Machine& m, const Options& o, std::string& error) {
 void GoingBack::mark_from(Machine& m, std::uint64_t at_ns) {
   if (!marking_) return;
   m.add_clock_hook(at_ns + MARK_EVERY_NS, [this](std::uint64_t now) {
+    AllocateBeside here(this);
     marks_.push_back({now, trace_->lines(), trace_->bytes(), digest_->copy()});
     return now + MARK_EVERY_NS;
   });

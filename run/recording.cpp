@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/pc/heap_route.h"
 #include "run/files.h"
 
 std::optional<std::string> read_key_script(const std::string& path, std::string& error) {
@@ -26,6 +27,7 @@ void KeyRecorder::put(const std::string& line) {
 }
 
 void KeyRecorder::comment(const std::string& text) {
+  AllocateBeside here(this);
   if (out_.is_open()) put("# " + text + "\n");
 }
 
@@ -35,10 +37,12 @@ std::vector<std::string> recording_header(const std::string& program, std::uint1
 }
 
 void KeyRecorder::header(const std::string& program, std::uint16_t seed) {
+  AllocateBeside here(this);
   for (const std::string& line : recording_header(program, seed)) comment(line);
 }
 
 void KeyRecorder::record(std::uint64_t t_ns, std::uint8_t code) {
+  AllocateBeside here(this);
   if (out_.is_open()) put(format_seconds(t_ns) + " " + key_name(code) + "\n");
 }
 

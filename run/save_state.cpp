@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/pc/heap_route.h"
 #include "run/files.h"
 
 #include "run/temp_output.h"
@@ -159,6 +160,7 @@ SaveCheck::SaveCheck(std::string path, SaveState save, const TraceDigest& digest
 
 void SaveCheck::watch(Machine& m, std::function<void(const std::string&)> failed) {
   m.add_clock_hook(save_.end_ns, [this, failed](std::uint64_t now) {
+    AllocateBeside here(this);
     check(now);
     if (!failure_.empty()) {
       if (failed) failed(failure_);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/pc/heap_route.h"
+
 namespace {
 void put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
@@ -73,6 +75,7 @@ WavWriter::WavWriter(const std::string& path, int rate, std::uint64_t riff_limit
 }
 
 void WavWriter::write(const std::vector<float>& samples) {
+  AllocateBeside here(this);
   if (!out_.is_open()) return;
   const std::size_t n = samples.size();
   pcm_.resize(n);

@@ -47,12 +47,14 @@ bool Machine::push_key(std::uint8_t code) {
   ++key_count_;
   ++pushed_;
   if (recorder_) recorder_->record(now_, code);
+  HeapRoute own(own_heap_);
   key_log_.push_back({now_, code});
   return true;
 }
 
-void Machine::set_script(std::vector<ScriptedKey> keys, bool strict_keys) {
-  script_ = std::move(keys);
+void Machine::set_script(const std::vector<ScriptedKey>& keys, bool strict_keys) {
+  HeapRoute own(own_heap_);
+  if (&keys != &script_) script_.assign(keys.begin(), keys.end());
   next_key_ = 0;
   strict_keys_ = strict_keys;
 }
@@ -85,6 +87,7 @@ void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
   std::uint64_t length = std::uint64_t(units) * cost::TONE_UNIT;
   if (tone_log_) tone_log_->push_back({now_, divisor, units});
   last_tone_ = {now_, divisor, units};
+  HeapRoute own(own_heap_);
   if (speaker_kept()) speaker_.tone(now_, divisor, length);
   if (separate_heard_ && plays_sound_) heard_.tone(now_, divisor, length);
   charge(length);
@@ -92,6 +95,7 @@ void Machine::tone(std::uint16_t divisor, std::uint32_t units) {
 
 void Machine::flush_sound_until(std::uint64_t until_ns) {
   const std::uint64_t until = std::min(until_ns, now_);
+  HeapRoute own(own_heap_);
   if (speaker_kept()) {
     samples_.clear();
     speaker_.render(until, samples_);
@@ -113,6 +117,7 @@ void Machine::set_sound_pace(double speed) {
 }
 
 void Machine::hear_from_now() {
+  HeapRoute own(own_heap_);
   // The speaker's sound up to here was never heard, so it need not have been made.
   separate_heard_ = true;
   const std::uint64_t length = std::uint64_t(last_tone_.units) * cost::TONE_UNIT;
@@ -125,7 +130,8 @@ void Machine::hear_from_now() {
   if (sounding) speaker_.tone(last_tone_.start_ns, last_tone_.divisor, length);
 }
 
-void Machine::restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns) {
+void Machine::restart(const std::vector<ScriptedKey>& keys, std::uint64_t live_ns) {
+  HeapRoute own(own_heap_);
   now_ = 0;
   next_event_ = 0;
   hooks_.clear();
@@ -135,7 +141,7 @@ void Machine::restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns) {
   palette_ = 0;
   key_head_ = key_count_ = 0;
   pushed_ = 0;
-  set_script(std::move(keys), strict_keys_);
+  set_script(keys, strict_keys_);
   mid_charge_ = false;
   speaker_ = Speaker();
   last_tone_ = {0, 0, 0};
@@ -148,8 +154,19 @@ void Machine::replay_until(std::uint64_t live_ns) {
   replay_started();
 }
 
-void Machine::add_clock_hook(std::uint64_t at_ns, ClockHook hook) {
-  hooks_.push_back({at_ns, std::move(hook)});
+void Machine::set_font(const Font& font) {
+  HeapRoute own(own_heap_);
+  font_ = font;
+}
+
+void Machine::set_sound_hook(const std::function<void(const std::vector<float>&)>& hook) {
+  HeapRoute own(own_heap_);
+  sound_hook_ = hook;
+}
+
+void Machine::add_clock_hook(std::uint64_t at_ns, const ClockHook& hook) {
+  HeapRoute own(own_heap_);
+  hooks_.push_back({at_ns, hook});
   next_hook_ = std::min(next_hook_, at_ns);
 }
 

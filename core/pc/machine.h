@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/pc/font.h"
+#include "core/pc/heap_route.h"
 #include "core/pc/key_script.h"
 #include "core/pc/speaker.h"
 
@@ -117,7 +118,7 @@ class Machine {
   // Firmware text cursor and character set.
   std::uint8_t cursor_row = 0;
   std::uint8_t cursor_col = 0;
-  void set_font(Font font) { font_ = std::move(font); }
+  void set_font(const Font& font);
   const Font& font() const { return font_; }
 
   // Where every key that reaches the buffer is written (--record); may be null.
@@ -141,11 +142,9 @@ class Machine {
   // at the machine, so the run stays the same with or without it.
   static constexpr std::uint64_t NEVER = ~std::uint64_t(0);
   using ClockHook = std::function<std::uint64_t(std::uint64_t now_ns)>;
-  void add_clock_hook(std::uint64_t at_ns, ClockHook hook);
+  void add_clock_hook(std::uint64_t at_ns, const ClockHook& hook);
   // Every sample the speaker plays is also handed here, as to --wav.
-  void set_sound_hook(std::function<void(const std::vector<float>&)> hook) {
-    sound_hook_ = std::move(hook);
-  }
+  void set_sound_hook(const std::function<void(const std::vector<float>&)>& hook);
   // Every key that reached the type-ahead buffer so far, with its time: the run's recording.
   const std::vector<ScriptedKey>& key_log() const { return key_log_; }
 
@@ -153,7 +152,7 @@ class Machine {
   // The run starts afresh from the program's start: the clock at 0, blank screen memory, an
   // empty buffer, no sound and no hooks; `keys` are delivered as scripted keys, and up to
   // `live_ns` the run is a replay.
-  void restart(std::vector<ScriptedKey> keys, std::uint64_t live_ns);
+  void restart(const std::vector<ScriptedKey>& keys, std::uint64_t live_ns);
   // Up to `live_ns` the run replays its keys as fast as the host goes; play goes on from there.
   void replay_until(std::uint64_t live_ns);
   bool replaying() const { return now_ < live_ns_; }
@@ -179,7 +178,7 @@ class Machine {
 
   // Key delivery, the same in every backend: scripted keys enter the buffer when the clock
   // reaches their times, and the run ends at the stop time (--stop-after).
-  void set_script(std::vector<ScriptedKey> keys, bool strict_keys);
+  void set_script(const std::vector<ScriptedKey>& keys, bool strict_keys);
   void set_stop(std::optional<std::uint64_t> stop_ns) { stop_ = stop_ns; }
   std::optional<std::uint64_t> stop() const { return stop_; }
   void deliver_due();
@@ -202,6 +201,9 @@ class Machine {
   std::uint64_t next_event_ = 0;
 
  private:
+  // The heap the machine was made in: everything it holds is allocated there, whoever calls
+  // it, so that a run copied back finds its machine whole.
+  void* const own_heap_ = heap_route::holding(this);
   void run_clock_hooks();
   struct PendingHook {
     std::uint64_t at_ns;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pc/heap_route.h"
 #include "core/pc/stream_copy.h"
 #include "core/pc/trace_digest.h"
 
@@ -173,7 +174,10 @@ TraceWriter::~TraceWriter() {
 void TraceWriter::write(Format format, const void* values, std::size_t size) {
   Lines& l = *lines_;
   ++count_;
-  if (l.filling.size() - l.used < sizeof(Entry) + padded(size)) l.hand_over();
+  if (l.filling.size() - l.used < sizeof(Entry) + padded(size)) {
+    AllocateBeside here(this);
+    l.hand_over();
+  }
   const Entry e{format, size};
   stream_copy(l.filling.data() + l.used, &e, sizeof e);
   stream_copy(l.filling.data() + l.used + sizeof e, values, size);
@@ -184,9 +188,13 @@ void TraceWriter::write_line(std::string_view text) {
   write(copy_text, text.data(), std::min(text.size(), LINE_ROOM - 1));
 }
 
-void TraceWriter::flush() { lines_->flush(); }
+void TraceWriter::flush() {
+  AllocateBeside here(this);
+  lines_->flush();
+}
 
 void TraceWriter::make_lines_here() {
+  AllocateBeside here(this);
   flush();
 #if COIL_TRACE_THREAD
   lines_->here = true;
@@ -202,16 +210,28 @@ std::uint64_t TraceWriter::bytes() {
   return lines_->bytes;
 }
 
-void TraceWriter::restart_at(std::uint64_t lines, std::uint64_t bytes) {
+void TraceWriter::cut_at(std::uint64_t bytes) {
+  AllocateBeside here(this);
   flush();
   lines_->write_file();
   if (out_ && !closed_) out_->restart_at(bytes);
   lines_->bytes = bytes;
+}
+
+void TraceWriter::restart_at(std::uint64_t lines, std::uint64_t bytes) {
+  cut_at(bytes);
   count_ = 0;
   skip_ = lines;
 }
 
+void TraceWriter::go_on_at(std::uint64_t lines, std::uint64_t bytes) {
+  cut_at(bytes);
+  count_ = lines;
+  skip_ = 0;
+}
+
 bool TraceWriter::close() {
+  AllocateBeside here(this);
   flush();
   if (!out_ || closed_) return error_.empty();
   lines_->write_file();
@@ -220,6 +240,7 @@ bool TraceWriter::close() {
 }
 
 void TraceWriter::discard() {
+  AllocateBeside here(this);
   flush();
   lines_->file_used = 0;
   if (out_ && !closed_) out_->discard();

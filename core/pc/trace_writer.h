@@ -64,6 +64,9 @@ class TraceWriter {
   bool can_restart() const { return !out_ || out_->can_restart(); }
   void restart_at(std::uint64_t lines, std::uint64_t bytes);
   void restart() { restart_at(0, 0); }
+  // The run itself was put back to where `lines` lines and `bytes` bytes had been written: the
+  // file is cut there, and the next line written is the one after them.
+  void go_on_at(std::uint64_t lines, std::uint64_t bytes);
   bool skipping() const { return skip_ > 0; }
   void skip_line() {
     --skip_;
@@ -82,6 +85,7 @@ class TraceWriter {
   void make_lines_here();
 
  private:
+  void cut_at(std::uint64_t bytes);
   struct Lines;
   std::unique_ptr<TraceOutput> out_;
   bool closed_ = false;  // finished or discarded: nothing more goes to out_

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/pc/heap_route.h"
+
 namespace {
 
 // Block sizes: four to each power of two, from 32 bytes (a 16-byte header and 16 bytes for the
@@ -28,7 +30,6 @@ static_assert(sizeof(Header) == HEADER);
 
 // The arenas alive now, for deletes that come without a scope.
 std::array<std::atomic<Arena*>, 4> live{};
-thread_local Arena* current_arena = nullptr;
 
 std::size_t page_size() { return std::size_t(sysconf(_SC_PAGESIZE)); }
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
@@ -66,6 +67,7 @@ Arena::Arena(std::size_t heap_bytes, std::size_t stack_bytes) {
   mprotect(map_ + heap_bytes_, page, PROT_NONE);
   stack_ = map_ + heap_bytes_ + page;
   clear();
+  heap_route::set_finder([](const void* p) -> void* { return Arena::holding(p); });
   for (auto& slot : live) {
     Arena* empty = nullptr;
     if (slot.compare_exchange_strong(empty, this)) break;
@@ -92,6 +94,11 @@ std::size_t Arena::heap_used() const { return book().top; }
 bool Arena::owns(const void* p) const {
   const auto* q = static_cast<const std::byte*>(p);
   return q >= heap_ && q < heap_ + heap_bytes_;
+}
+
+bool Arena::holds(const void* p) const {
+  const auto* q = static_cast<const std::byte*>(p);
+  return owns(p) || (q >= stack_ && q < stack_ + stack_bytes_);
 }
 
 void* Arena::allocate(std::size_t size, std::size_t align) {
@@ -125,9 +132,9 @@ void Arena::deallocate(void* p) {
   b.free[h.size_class] = block;
 }
 
-Arena* Arena::current() { return current_arena; }
+Arena* Arena::current() { return static_cast<Arena*>(heap_route::current()); }
 
-Arena* Arena::holding(const void* p) {
+Arena* Arena::owning(const void* p) {
   for (auto& slot : live) {
     Arena* a = slot.load(std::memory_order_relaxed);
     if (a && a->owns(p)) return a;
@@ -135,5 +142,12 @@ Arena* Arena::holding(const void* p) {
   return nullptr;
 }
 
-ArenaScope::ArenaScope(Arena& arena) : before_(current_arena) { current_arena = &arena; }
-ArenaScope::~ArenaScope() { current_arena = before_; }
+Arena* Arena::holding(const void* p) {
+  for (auto& slot : live) {
+    Arena* a = slot.load(std::memory_order_relaxed);
+    if (a && a->holds(p)) return a;
+  }
+  return nullptr;
+}
+
+

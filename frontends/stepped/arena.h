@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/pc/heap_route.h"
+
 class Arena {
  public:
   // Reserves `heap_bytes` of address space (committed as used) and a stack of `stack_bytes`
@@ -25,6 +27,8 @@ class Arena {
   void* allocate(std::size_t size, std::size_t align);
   void deallocate(void* p);
   bool owns(const void* p) const;
+  // Whether `p` lies in the heap or on the program's stack.
+  bool holds(const void* p) const;
   // Forgets everything allocated: only when nothing of the arena is in use any more.
   void clear();
 
@@ -41,7 +45,9 @@ class Arena {
 
   // The arena the calling thread allocates from, if any.
   static Arena* current();
-  // Any live arena holding `p`.
+  // Any live arena whose heap `p` was allocated from.
+  static Arena* owning(const void* p);
+  // Any live arena holding `p`, in its heap or on its stack.
   static Arena* holding(const void* p);
 
  private:
@@ -56,13 +62,7 @@ class Arena {
 };
 
 // While one is held, the thread's allocations come from `arena`.
-class ArenaScope {
+class ArenaScope : public HeapRoute {
  public:
-  explicit ArenaScope(Arena& arena);
-  ~ArenaScope();
-  ArenaScope(const ArenaScope&) = delete;
-  ArenaScope& operator=(const ArenaScope&) = delete;
-
- private:
-  Arena* before_;
+  explicit ArenaScope(Arena& arena) : HeapRoute(&arena) {}
 };

@@ -32,7 +32,7 @@ void* take_or_null(std::size_t size, std::size_t align) noexcept {
 
 void give_back(void* p) noexcept {
   if (!p) return;
-  if (Arena* a = Arena::holding(p))
+  if (Arena* a = Arena::owning(p))
     a->deallocate(p);
   else
     std::free(p);

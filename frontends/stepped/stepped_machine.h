@@ -16,6 +16,7 @@
 #include "core/pc/frames.h"
 #include "core/pc/key_script.h"
 #include "core/pc/machine.h"
+#include "frontends/stepped/program_stack.h"
 
 class SteppedMachine : public Machine {
  public:
@@ -65,14 +66,12 @@ class SteppedMachine : public Machine {
   void play_samples(const std::vector<float>& samples) override;
 
  private:
-  struct Stacks;
   void end_frame();
   void add_keys(const std::vector<int>& keys);
 
-  std::unique_ptr<Stacks> stacks_;
+  std::unique_ptr<ProgramStack> stack_;
   std::function<void(Machine&)> program_;
   std::optional<Ended> ended_;
-  std::exception_ptr error_;
   std::vector<ScriptedKey> script_;  // what the machine was given, delivered or not
   bool strict_keys_;
   bool abandoning_ = false;

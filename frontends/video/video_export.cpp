@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/pc/display.h"
+#include "core/pc/heap_route.h"
 #include "core/pc/key_script.h"
 #include "core/pc/speaker.h"
 
@@ -37,6 +38,7 @@ bool VideoExport::start(Machine& m, std::unique_ptr<VideoWriter> writer, std::FI
                    [this](std::uint64_t now) { return take_frames(now); });
   if (writer_->has_sound())
     m.set_sound_hook([this](const std::vector<float>& s) {
+      AllocateBeside here(this);
       if (sound_to_skip_ >= s.size()) {
         sound_to_skip_ -= s.size();
         return;
@@ -61,6 +63,7 @@ void VideoExport::resume(Machine& m) {
 
 std::uint64_t VideoExport::take_frames(std::uint64_t emulated_ns) {
   if (!m_) return Machine::NEVER;  // finished
+  AllocateBeside here(this);
   if (resuming_) {
     resuming_ = false;
     shift_ = paused_at_ - m_->live_ns();
