@@ -111,26 +111,21 @@ void game_body(RunContext& ctx) {
   std::string path = scores_file(ctx.options, user_dirs());
   if (recorded && ctx.options.scores.empty() && !ctx.resumed) path.clear();
   ScoreFile scores(path, "game");
+  auto replaying = [&m = ctx.machine] { return m.replaying(); };
   if (ctx.resumed)
-    scores.resume_from(recorded ? &*recorded : nullptr,
-                       [&m = ctx.machine] { return m.replaying(); });
+    scores.resume_from(recorded ? &*recorded : nullptr, replaying);
   else if (!path.empty())
     scores.read();
   else if (recorded)
     scores.start_from(*recorded);
+  scores.write_nothing_while(replaying);
   if (scores.starting_table()) note_starting_table(ctx, *scores.starting_table());
-  // A lost entry is said on the terminal, noted to the player, and makes the run's status 1.
-  if (ctx.note)
-    scores.on_lost(
-        [&ctx](const std::string&) { ctx.note("High score not saved: see the terminal"); });
-  // However the body ends, a lost entry stays lost: going back starts a new body, and the run's
-  // status is 1 all the same.
-  struct NoteLost {
-    RunContext& ctx;
-    const ScoreFile& scores;
-    ~NoteLost() {
-      if (scores.lost()) ctx.entry_lost = true;
-    }
-  } note_lost{ctx, scores};
+  // A lost entry is said on the terminal, noted to the player, and makes the run's status 1:
+  // at once, since going back may start a new body or put an earlier one back, and the entry
+  // stays lost all the same.
+  scores.on_lost([&ctx](const std::string&) {
+    ctx.entry_lost = true;
+    if (ctx.note) ctx.note("High score not saved: see the terminal");
+  });
   play(g, ctx, scores);
 }

@@ -186,6 +186,7 @@ void GoingBack::rewind(const Machine& m) {
   GoBack back = run_point(m, seed, start_comments, now > REWIND_NS ? now - REWIND_NS : 0);
   back.message = "Back to " + std::to_string(back.live_ns / 1'000'000'000) + " s";
   back.same_run = true;
+  if (at_once_ && at_once_(back)) return;
   throw back;
 }
 
@@ -218,7 +219,23 @@ void GoingBack::load_newest(const Machine& m) {
   back.same_run = back.seed == seed && back.comments == start_comments && back.live_ns <= now &&
                   back.keys == run_point(m, seed, start_comments, back.live_ns).keys;
   back.message = "Loaded " + std::filesystem::path(path).filename().string();
+  if (back.same_run && at_once_ && at_once_(back)) return;
   throw back;
+}
+
+std::optional<GoingBack::TraceMark> GoingBack::trace_mark(const Machine& m) const {
+  if (!trace_ || !digest_) return std::nullopt;
+  return TraceMark{m.now_ns(), trace_->lines(), trace_->bytes(), digest_->copy()};
+}
+
+void GoingBack::went_back_to(const std::optional<TraceMark>& mark) {
+  if (!mark) return;
+  trace_->go_on_at(mark->lines, mark->bytes);
+  digest_->restore(*mark->digest);
+  // The notes taken after it are of a run that is no more.
+  std::size_t kept = 0;
+  while (kept < marks_.size() && marks_[kept].at_ns <= mark->at_ns) ++kept;
+  marks_.resize(kept);
 }
 
 void GoingBack::restart(Machine& m, const GoBack& back, TraceWriter* trace) {
@@ -242,14 +259,19 @@ void GoingBack::restart(Machine& m, const GoBack& back, TraceWriter* trace) {
     if (digest_) digest_->reset();
     mark_from(m, 0);
   }
+  watch_load(m, back);
+}
+
+void GoingBack::watch_load(Machine& m, const GoBack& back) {
   check_.reset();
   if (back.save && digest_) {
     check_ = std::make_unique<SaveCheck>(back.save_path, *back.save, *digest_);
-    // A save that does not match is not loaded: the run goes back to where it was.
-    std::shared_ptr<const GoBack> before = back.before;
-    check_->watch(m, [this, before](const std::string& why) {
-      if (!before) return;
-      GoBack again = *before;
+    // A save that does not match is not loaded: the run goes back to where it was. The hook
+    // is the run's, and holds nothing of the host's but this.
+    before_load_ = back.before;
+    check_->watch(m, [this](const std::string& why) {
+      if (!before_load_) return;
+      GoBack again = *before_load_;
       again.message = "Not loaded: see the terminal";
       // The save's own text (its version) is in `why`: it goes out escaped, as every line.
       tell(why, "");

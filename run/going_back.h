@@ -112,18 +112,29 @@ class GoingBack {
   void load_newest(const Machine& m);
   void rewind(const Machine& m);
 
-  // Starts the machine again towards `back`: from its seed (the other start comments come
-  // again from the program), with the trace and its digest from the last note before it, and
-  // a loaded save's check; play goes on with the message `back` has for the player.
-  void restart(Machine& m, const GoBack& back, TraceWriter* trace);
+  // A run whose memory is copied goes back at once instead (run/kept_run.h): `at_once` is asked
+  // first whenever the run goes back within itself (a rewind, a save of this very run), and
+  // returns whether it does.
+  void set_at_once(std::function<bool(const GoBack&)> at_once) { at_once_ = std::move(at_once); }
 
- private:
-  // In a run where the player saves, the trace's place and digest are noted now and then.
+  // Where the trace and its digest are at `m`'s clock, for going back there at once.
   struct TraceMark {
     std::uint64_t at_ns, lines, bytes;
     std::unique_ptr<TraceDigest> digest;
   };
+  std::optional<TraceMark> trace_mark(const Machine& m) const;
+  // The run was put back to `mark`'s moment: the trace and its digest go on from there.
+  void went_back_to(const std::optional<TraceMark>& mark);
 
+  // Starts the machine again towards `back`: from its seed (the other start comments come
+  // again from the program), with the trace and its digest from the last note before it, and
+  // a loaded save's check; play goes on with the message `back` has for the player.
+  void restart(Machine& m, const GoBack& back, TraceWriter* trace);
+  // A save loaded (`back` has one) is checked where its replay ends: one that does not match
+  // is not loaded, and the run goes back to where it was.
+  void watch_load(Machine& m, const GoBack& back);
+
+ private:
   SaveState save_of(const Machine& m) const;
   void mark_from(Machine& m, std::uint64_t at_ns);
   bool can_go_back();
@@ -132,9 +143,12 @@ class GoingBack {
   std::optional<SaveState> load_;
   std::unique_ptr<TraceDigest> digest_;
   std::unique_ptr<SaveCheck> check_;
+  std::shared_ptr<const GoBack> before_load_;  // where a load that does not match goes back to
   TraceWriter* trace_ = nullptr;
   bool marking_ = false;
+  // In a run where the player saves, the trace's place and digest are noted now and then.
   std::vector<TraceMark> marks_;
+  std::function<bool(const GoBack&)> at_once_;
   OutputFile save_file_;  // --save: claimed when the run starts, renamed into place at its end
   std::unique_ptr<SaveShelf> saves_;
   Tell tell_;

@@ -99,6 +99,14 @@ void Outputs::restart_recording(std::uint16_t seed) {
   write_header(seed);
 }
 
+void Outputs::rewrite_recording(std::uint16_t seed, const std::vector<std::string>& comments,
+                                const std::vector<ScriptedKey>& keys) {
+  if (!recorder_) return;
+  restart_recording(seed);
+  for (const std::string& line : comments) recorder_->comment(line);
+  for (const ScriptedKey& k : keys) recorder_->record(k.t_ns, std::uint8_t(k.key));
+}
+
 // The video keeps what the player saw, and goes on where play goes on.
 void Outputs::resume(Machine& m) {
   if (video_) video_->resume(m);

@@ -21,6 +21,7 @@
 #include "run/font_file.h"
 #include "run/going_back.h"
 #include "run/handover.h"
+#include "run/kept_run.h"
 #include "run/outputs.h"
 #include "run/run_ahead.h"
 #include "run/run_start.h"
@@ -73,6 +74,7 @@ struct Run {
   std::optional<Handover> handed;                          // started by title
   const std::function<void(RunContext&)>* body = nullptr;  // the program
   std::unique_ptr<RunAhead> ahead;                         // --run-ahead
+  std::unique_ptr<KeptRun> kept;  // the window's run, kept for going back at once
   std::unique_ptr<Machine> machine;
   WindowMachine* window = nullptr;
   std::vector<std::string> resumed_comments;      // what a run gone back starts from
@@ -163,6 +165,7 @@ void show_the_answers(Run& run) {
   if (!run.submissions || !run.window) return;
   constexpr std::uint64_t LOOK_NS = 250'000'000;
   run.machine->add_clock_hook(run.machine->now_ns() + LOOK_NS, [&run](std::uint64_t now) {
+    AllocateBeside here(&run);
     for (const std::string& rank : run.submissions->answers()) run.window->show_message(rank);
     return now + LOOK_NS;
   });
@@ -174,6 +177,7 @@ void show_the_answers(Run& run) {
 void submit_finished_games(Run& run, RunContext& ctx) {
   if (!run.submissions) return;
   ctx.game_finished = [&run, &ctx](bool entered, int game) {
+    AllocateBeside here(&run);
     const Machine& m = *run.machine;
     if (!sends_finished_game(run.options, m, ctx.resumed, entered)) return;
     run.submissions->submit(finished_recording(run.me, run.back.seed, run.back.start_comments,
@@ -219,6 +223,17 @@ void show_ahead(Run& run, WindowConfig& config) {
   };
 }
 
+// The window's run lives in memory of its own, copied now and then, so that going back puts
+// a copy back instead of replaying from the start.
+void keep_the_run(Run& run, WindowConfig& config) {
+  run.kept = std::make_unique<KeptRun>(run.back, run.outputs);
+  if (!run.kept->usable()) {
+    run.kept.reset();
+    return;
+  }
+  config.host_turn = [&run](bool may_copy) { run.kept->host_turn(may_copy); };
+}
+
 void make_the_machine(Run& run) {
   const Options& o = run.options;
   try {
@@ -228,7 +243,9 @@ void make_the_machine(Run& run) {
     } else {
       WindowConfig config = window_config(o, run.dirs, run.me);
       if (o.run_ahead > 0) show_ahead(run, config);
-      run.machine = std::make_unique<WindowMachine>(config, std::move(run.script.keys));
+      keep_the_run(run, config);
+      auto window = [&] { return std::make_unique<WindowMachine>(config, run.script.keys); };
+      run.machine = run.kept ? run.kept->make_machine(window) : window();
     }
   } catch (const std::exception& e) {
     throw EndBefore{1, e.what()};
@@ -276,6 +293,13 @@ void let_the_player_go_back(Run& run, RunContext& ctx) {
     if (!message.empty()) window->show_message(message);
   };
   run.back.set_player(saves_path(run.dirs), tell, [&run] { return run.outputs.can_rewrite(); });
+  if (run.kept) {
+    run.back.set_at_once([&run](const GoBack& to) { return run.kept->go_back(to); });
+    run.kept->went_back = [&run, &ctx](const GoBack& to) {
+      ctx.resumed = true;
+      if (!to.message.empty()) run.window->show_message(to.message);
+    };
+  }
   window->set_watch(run.options.watch);
   window->set_replay_keys([&run](WindowKey key) {
     if (key == WindowKey::save)
@@ -310,7 +334,10 @@ void restart_towards(Run& run, RunContext& ctx, const GoBack& to) {
 Ending run_body(Run& run, RunContext& ctx, const std::function<void(RunContext&)>& body) {
   while (true) {
     try {
-      body(ctx);
+      if (run.kept)
+        run.kept->run([&] { body(ctx); });
+      else
+        body(ctx);
       return {};
     } catch (const RunEnded& end) {
       return {end.status, {}};

@@ -68,7 +68,7 @@ void ScoreFile::resume_from(const HighScores* table, std::function<bool()> repla
     table_ = *table;
     have_table_ = true;
   }
-  replaying_ = std::move(replaying);
+  write_nothing_while(std::move(replaying));
 }
 
 void ScoreFile::restore(HighScores& table) {

@@ -29,6 +29,9 @@ class ScoreFile : public ScoreKeeper {
   // (none: a fresh one). While `replaying` says so nothing is written: those entries were
   // saved when they were played.
   void resume_from(const HighScores* table, std::function<bool()> replaying);
+  // Nothing is written while `replaying` says so: a run put back to an earlier moment replays
+  // what it has played, and kept then.
+  void write_nothing_while(std::function<bool()> replaying) { replaying_ = std::move(replaying); }
   // Merges the entries `table` has gained since the last call into the file; false when they
   // could not be saved (said once on standard error, and to `on_lost`).
   bool write(const HighScores& table);

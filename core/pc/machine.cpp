@@ -149,6 +149,11 @@ void Machine::restart(const std::vector<ScriptedKey>& keys, std::uint64_t live_n
   replay_until(live_ns);
 }
 
+void Machine::replay_again(const std::vector<ScriptedKey>& keys, std::uint64_t live_ns) {
+  set_script(keys, strict_keys_);
+  replay_until(live_ns);
+}
+
 void Machine::replay_until(std::uint64_t live_ns) {
   live_ns_ = live_ns;
   replay_started();

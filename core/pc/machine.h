@@ -155,6 +155,10 @@ class Machine {
   void restart(const std::vector<ScriptedKey>& keys, std::uint64_t live_ns);
   // Up to `live_ns` the run replays its keys as fast as the host goes; play goes on from there.
   void replay_until(std::uint64_t live_ns);
+  // The run was put back to an earlier moment of its own (a copy of its memory): `keys`, the
+  // keys it had after that moment, are delivered again as scripted keys, and up to `live_ns`
+  // it is a replay.
+  void replay_again(const std::vector<ScriptedKey>& keys, std::uint64_t live_ns);
   bool replaying() const { return now_ < live_ns_; }
   std::uint64_t live_ns() const { return live_ns_; }
 

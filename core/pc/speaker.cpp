@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "core/pc/heap_route.h"
+
 namespace {
 constexpr double NEVER = std::numeric_limits<double>::infinity();
 constexpr int TAPS = Speaker::STEP_TAPS;
@@ -31,6 +33,8 @@ double bessel_i0(double x) {
 // every time.
 const float* step_table() {
   static const std::vector<float> table = [] {
+    // The process's own, whichever run asks first: never in a run's memory.
+    HeapRoute process(nullptr);
     constexpr double half = TAPS / 2;
     const double fc = Speaker::STEP_CUTOFF_HZ / Speaker::RATE;  // cycles a sample
     const double norm = bessel_i0(Speaker::STEP_KAISER_BETA);

@@ -42,4 +42,9 @@ struct WindowConfig {
   // --run-ahead: the screen (and its palette) to show instead of the machine's, when there is
   // one; empty: the machine's own.
   std::function<const ScreenMemory*(const Machine& m, int& palette)> shown_ahead;
+  // The host's turn, at the window's sync points and while the program waits for a key: the
+  // run kept for going back copies itself there now and then (`may_copy`) and goes back when
+  // asked. Called where nothing of the window's own is on the program's stack; it may return
+  // at an earlier moment of the run. Empty: nothing is kept.
+  std::function<void(bool may_copy)> host_turn;
 };

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/pc/heap_route.h"
 #include "core/pc/scaling.h"
 #include "core/pc/stop.h"
 #include "core/pc/text.h"
@@ -95,6 +96,7 @@ struct WindowMachine::Impl {
         screenshot_folder(c.screenshot_folder.empty() ? "." : c.screenshot_folder),
         write_picture(c.write_picture),
         shown_ahead(c.shown_ahead),
+        host_turn(c.host_turn),
         pacer(c.speed > 0 ? c.speed : 1.0, clock),
         volume_percent(std::clamp(c.volume, 0, 100)),
         audio(program, float(volume_percent) / 100.0f),
@@ -176,6 +178,7 @@ struct WindowMachine::Impl {
   const std::string screenshot_folder;
   const PictureWriter write_picture;
   const std::function<const ScreenMemory*(const Machine&, int&)> shown_ahead;
+  const std::function<void(bool)> host_turn;
   RememberedWindow memory;
   Gamepads gamepads;
   Overlay overlay;
@@ -380,6 +383,7 @@ void WindowMachine::Impl::wait_for_key() {
     // with the blocking read ending at that very time.
     handle_events();
     hold_while_inactive();
+    if (host_turn) host_turn(false);
     if (m.keys_pushed() != before) break;
     service(t);
 
@@ -577,18 +581,24 @@ void WindowMachine::Impl::feed_audio(HostTime t) {
   m.flush_sound_until(until);
 }
 
+// The window is the host's, wherever the machine lives and whoever calls it: everything it
+// allocates is on the host's heap.
 WindowMachine::WindowMachine(const WindowConfig& config, std::vector<ScriptedKey> keys,
-                             HostClock& clock)
-    : impl_(std::make_unique<Impl>(*this, config, clock)) {
-  set_script(std::move(keys), config.strict_keys);
+                             HostClock& clock) {
+  set_script(keys, config.strict_keys);
   set_stop(config.stop_after_ns);
   set_split_charges(true);
   // At another pace each sample covers that much more emulated time: no resampling.
   set_sound_pace(config.speed > 0 ? config.speed : 1.0);
+  HeapRoute host(nullptr);
+  impl_ = std::make_unique<Impl>(*this, config, clock);
   impl_->open(config);
 }
 
-WindowMachine::~WindowMachine() = default;
+WindowMachine::~WindowMachine() {
+  HeapRoute host(nullptr);
+  impl_.reset();
+}
 
 bool WindowMachine::is_fullscreen() const { return impl_->fullscreen->on(); }
 
@@ -615,8 +625,15 @@ std::vector<std::uint32_t> WindowMachine::shown_pixels(int& w, int& h) const {
 }
 
 void WindowMachine::on_event() {
+  HeapRoute host(nullptr);
   Impl& w = *impl_;
   deliver_due();
+  if (!w.fast && now_ >= w.next_sync) {
+    w.sync();
+    w.schedule_sync();
+    // The run may go back here, and go on as a replay towards the moment it goes back to.
+    if (w.host_turn) w.host_turn(true);
+  }
   if (w.fast) {
     w.run_fast();
     if (w.fast) {
@@ -624,25 +641,24 @@ void WindowMachine::on_event() {
       return;
     }
   }
-  if (now_ >= w.next_sync) {
-    w.sync();
-    w.schedule_sync();
-  }
   if (!mid_charge()) check_stop();
   schedule(w.next_sync);
 }
 
 void WindowMachine::wait_for_key() {
+  HeapRoute host(nullptr);
   const std::uint64_t before = keys_pushed();
   while (impl_->fast && keys_pushed() == before) impl_->wait_fast();
   if (keys_pushed() == before) impl_->wait_for_key();
 }
 
 void WindowMachine::screen_loaded() {
+  HeapRoute host(nullptr);
   if (!impl_->fast) impl_->draw();
 }
 
 void WindowMachine::replay_started() {
+  HeapRoute host(nullptr);
   if (!impl_->watch && replaying())
     impl_->start_fast();
   else
@@ -650,14 +666,19 @@ void WindowMachine::replay_started() {
 }
 
 void WindowMachine::show_message(const std::string& text) {
+  HeapRoute host(nullptr);
   if (impl_->fast) impl_->after_replay = text;  // the progress takes its place for a while
   impl_->show_message(text);
 }
 
 void WindowMachine::set_replay_keys(std::function<void(WindowKey)> handler) {
+  HeapRoute host(nullptr);
   impl_->replay_keys = std::move(handler);
 }
 
 void WindowMachine::set_watch(bool watch) { impl_->watch = watch; }
 
-void WindowMachine::play_samples(const std::vector<float>& samples) { impl_->audio.queue(samples); }
+void WindowMachine::play_samples(const std::vector<float>& samples) {
+  HeapRoute host(nullptr);
+  impl_->audio.queue(samples);
+}

@@ -149,5 +149,3 @@ Arena* Arena::holding(const void* p) {
   }
   return nullptr;
 }
-
-

@@ -21,7 +21,11 @@ void forget_stack_notes(Arena& arena) {
 }  // namespace
 
 RunCopyHeader run_copy_header(const Arena& arena, const SteppedMachine& m) {
-  const auto* from = static_cast<const std::byte*>(m.stack_in_use());
+  return run_copy_header(arena, m.stack_in_use());
+}
+
+RunCopyHeader run_copy_header(const Arena& arena, const void* stack_in_use) {
+  const auto* from = static_cast<const std::byte*>(stack_in_use);
   return {arena.heap_used(), std::uint64_t(from - arena.stack_base()),
           std::uint64_t(arena.stack_top() - from)};
 }

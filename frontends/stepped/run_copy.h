@@ -19,6 +19,8 @@ struct RunCopyHeader {
 
 // What a copy of the run on `m` (waiting for its next frame) holds now.
 RunCopyHeader run_copy_header(const Arena& arena, const SteppedMachine& m);
+// The same for a program waiting on the arena's stack, which is in use from `stack_in_use` up.
+RunCopyHeader run_copy_header(const Arena& arena, const void* stack_in_use);
 // The bytes of a copy: its header and what it holds.
 std::size_t run_copy_size(const RunCopyHeader& h);
 // Writes the copy `h` describes at `out` (run_copy_size(h) bytes).

@@ -22,6 +22,7 @@ extern "C" {
 #include <vector>
 
 #include "core/game/game.h"
+#include "core/pc/heap_route.h"
 #include "frontends/sdl/sdl_test_support.h"
 #include "run/bodies.h"
 #include "run/run.h"
@@ -40,16 +41,43 @@ constexpr std::uint64_t S = 1'000'000'000;
 using Screen = std::array<std::uint8_t, SCREEN_BYTES>;
 
 // A window run of the game in this process. `press` gives the window keys to press at emulated
-// times on the run as it first starts; each time the run goes on from a replayed moment, that
-// moment and its screen are noted.
+// times on the run as it first plays; each time the run goes on from a replayed moment, that
+// moment and its screen are noted. Going back either puts back a copy of the run, hooks and
+// all, or starts the program again without them: what a hook does only once is noted here.
 struct GoingBack {
   std::vector<std::pair<std::uint64_t, SDL_Keycode>> press;
-  std::function<void()> at_8s;           // on the run as it first starts
+  std::function<void()> at_8s;           // on the run as it first plays
   std::function<void(Machine&)> at_12s;  // likewise
   // Pressed that long after play first goes on from a replayed moment.
   std::vector<std::pair<std::uint64_t, SDL_Keycode>> press_after;
   std::vector<std::uint64_t> live_at;
   std::vector<Screen> live_screen;
+
+  bool started = false;
+  bool replay_seen = false;  // the run replays towards a moment not noted yet
+  std::size_t pressed_after = 0;
+
+  static void press_now(SDL_Keycode sym) {
+    push_events({key_down(sym, SDL_GetScancodeFromKey(sym))});
+  }
+
+  // Looks at the run every millisecond of it: where a replay ends, and the keys due after it.
+  // The hooks run inside the run; what they keep here is the test's.
+  std::uint64_t look(Machine& m, std::uint64_t now) {
+    AllocateBeside here(this);
+    if (m.replaying()) replay_seen = true;
+    if (replay_seen && now >= m.live_ns()) {
+      replay_seen = false;
+      live_at.push_back(m.live_ns());
+      live_screen.push_back(m.screen());
+    }
+    while (!live_at.empty() && pressed_after < press_after.size() &&
+           now >= live_at[0] + press_after[pressed_after].first)
+      press_now(press_after[pressed_after++].second);
+    std::uint64_t next = now + 1'000'000;
+    if (replay_seen) next = std::min(next, m.live_ns());
+    return next;
+  }
 
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), "game");
@@ -58,35 +86,29 @@ struct GoingBack {
     argv.push_back(nullptr);
     return run_program(int(args.size()), argv.data(), GAME_INFO, [this](RunContext& ctx) {
       Machine& m = ctx.machine;
-      if (!ctx.resumed) {
+      // Started again towards a replayed moment (--continue, or going back by replaying).
+      if (ctx.resumed) replay_seen = true;
+      if (!started) {
+        started = true;
         for (auto [at, sym] : press)
-          m.add_clock_hook(at, [sym](std::uint64_t) {
-            push_events({key_down(sym, SDL_GetScancodeFromKey(sym))});
+          m.add_clock_hook(at, [sym, &ctx](std::uint64_t) {
+            if (!ctx.resumed) press_now(sym);
             return Machine::NEVER;
           });
         if (at_8s)
-          m.add_clock_hook(8 * S, [this](std::uint64_t) {
-            at_8s();
+          m.add_clock_hook(8 * S, [this, &ctx](std::uint64_t) {
+            AllocateBeside here(this);
+            if (!ctx.resumed) at_8s();
             return Machine::NEVER;
           });
         if (at_12s)
-          m.add_clock_hook(12 * S, [this, &m](std::uint64_t) {
-            at_12s(m);
+          m.add_clock_hook(12 * S, [this, &ctx, &m](std::uint64_t) {
+            AllocateBeside here(this);
+            if (!ctx.resumed) at_12s(m);
             return Machine::NEVER;
           });
-      } else {
-        if (live_at.empty())
-          for (auto [after, sym] : press_after)
-            m.add_clock_hook(m.live_ns() + after, [sym](std::uint64_t) {
-              push_events({key_down(sym, SDL_GetScancodeFromKey(sym))});
-              return Machine::NEVER;
-            });
-        m.add_clock_hook(m.live_ns(), [this, &m](std::uint64_t) {
-          live_at.push_back(m.live_ns());
-          live_screen.push_back(m.screen());
-          return Machine::NEVER;
-        });
       }
+      m.add_clock_hook(m.now_ns(), [this, &m](std::uint64_t now) { return look(m, now); });
       Game g(m);
       g.trace = ctx.trace;
       game_main(g);
@@ -265,11 +287,13 @@ TEST_F(WindowTest, F9RefusesASaveThatDoesNotMatchAndPlayGoesOnWhereItWas) {
                      "loaded"),
             std::string::npos)
       << err;
-  ASSERT_EQ(run.live_at.size(), 1u);
-  EXPECT_NEAR(double(run.live_at[0]), double(10 * S), double(S));
+  // Play goes on where it was (the save's own moment may be seen first, as its replay ends
+  // and its check fails).
+  ASSERT_FALSE(run.live_at.empty());
+  EXPECT_NEAR(double(run.live_at.back()), double(10 * S), double(S));
 
   const std::string cut = temp_path("where-it-was.keys"), cut_trace = temp_path("where.jsonl");
-  write_text_file(cut, keys_up_to(PLAYED, run.live_at[0]));
+  write_text_file(cut, keys_up_to(PLAYED, run.live_at.back()));
   ASSERT_EQ(
       run_program_file(GAME, "--headless --keys " + cut + " --stop-after 15 --trace " + cut_trace),
       0);
@@ -384,13 +408,15 @@ TEST_F(WindowTest, AHighScoreLostBeforeGoingBackStillFailsTheRun) {
   bool went_back = false;
   const int status =
       run_program(int(args.size()), argv.data(), GAME_INFO, [&went_back](RunContext& ctx) {
-        if (ctx.resumed)
-          went_back = true;
-        else
-          ctx.machine.add_clock_hook(43 * S, [](std::uint64_t) {
-            push_events({key_down(SDLK_F8, SDL_GetScancodeFromKey(SDLK_F8))});
+        if (!ctx.resumed)
+          ctx.machine.add_clock_hook(43 * S, [&ctx](std::uint64_t) {
+            if (!ctx.resumed) GoingBack::press_now(SDLK_F8);
             return Machine::NEVER;
           });
+        ctx.machine.add_clock_hook(44 * S, [&ctx, &went_back](std::uint64_t) {
+          went_back = went_back || ctx.resumed;
+          return Machine::NEVER;
+        });
         game_body(ctx);
       });
   EXPECT_TRUE(went_back);
@@ -398,3 +424,56 @@ TEST_F(WindowTest, AHighScoreLostBeforeGoingBackStillFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// F8 pressed once each at these moments of the run, in whichever of its pasts the clock first
+// reaches them.
+int rewind_at(const std::vector<std::uint64_t>& moments, std::vector<std::string> args,
+              int& starts) {
+  args.insert(args.begin(), "game");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<bool> pressed(moments.size());
+  return run_program(int(args.size()), argv.data(), GAME_INFO, [&](RunContext& ctx) {
+    ++starts;
+    for (std::size_t i = 0; i < moments.size() && starts == 1; ++i)
+      ctx.machine.add_clock_hook(moments[i], [&pressed, i](std::uint64_t) {
+        if (!pressed[i]) GoingBack::press_now(SDLK_F8);
+        pressed[i] = true;
+        return Machine::NEVER;
+      });
+    game_body(ctx);
+  });
+}
+
+}  // namespace
+
+// Going back puts back a copy of the run: the program never starts again, and the trace, the
+// recording and the sound are those of the run as it was played, each time.
+TEST_F(WindowTest, F8AgainAndAgainPutsBackCopiesOfTheRunAsItWas) {
+  const std::string trace = temp_path("copies.jsonl"), record = temp_path("copies.keys"),
+                    wav = temp_path("copies.wav");
+  int starts = 0;
+  const std::vector<std::uint64_t> presses = {30 * S, 40 * S, 60 * S, 61 * S, 85 * S};
+  ASSERT_EQ(rewind_at(presses,
+                      {"--speed", "100", "--scale", "1", "--keys", PLAYED, "--stop-after", "95",
+                       "--scores", "none", "--trace", trace, "--record", record, "--wav", wav},
+                      starts),
+            0);
+  EXPECT_EQ(starts, 1);
+
+  const std::string replayed = temp_path("copies-replayed.jsonl");
+  ASSERT_EQ(
+      run_program_file(GAME, "--headless --keys " + record + " --scores none --trace " + replayed),
+      0);
+  EXPECT_EQ(read_text_file(trace), read_text_file(replayed));
+  // What the player heard: the whole run, and again the five seconds each F8 took back.
+  std::string error;
+  auto played = parse_key_script(read_text_file(record), error);
+  ASSERT_TRUE(played && played->end_ns) << error;
+  const double heard = double(*played->end_ns + 5 * S * presses.size()) / 1e9;
+  // Each stretch heard rounds to whole samples.
+  EXPECT_NEAR(double(read_wav(wav).size()), heard * 48000, double(presses.size() + 1) * 1.5);
+}

@@ -124,8 +124,9 @@ std::string window_trace(const std::vector<std::string>& more) {
   const int status = run_program(int(args.size()), argv.data(), GAME_INFO, [](RunContext& ctx) {
     // Only the window's own run presses the key: the run ahead only plays.
     if (dynamic_cast<WindowMachine*>(&ctx.machine) && !ctx.resumed)
-      ctx.machine.add_clock_hook(20 * S, [](std::uint64_t) {
-        push_events({key_down(SDLK_F8, SDL_GetScancodeFromKey(SDLK_F8))});
+      ctx.machine.add_clock_hook(20 * S, [&ctx](std::uint64_t) {
+        // A copy of the run put back keeps its hooks: the key is pressed once all the same.
+        if (!ctx.resumed) push_events({key_down(SDLK_F8, SDL_GetScancodeFromKey(SDLK_F8))});
         return Machine::NEVER;
       });
     game_body(ctx);
