@@ -85,6 +85,7 @@ void KeptRun::ask(Request r) {
 
 void KeptRun::host_turn(bool may_copy) {
   if (!machine_ || !stack_) return;
+  AllocateBeside here(this);
   if (pending_) {
     outputs_.pause(*machine_);  // the sound and the video so far are the player's
     ask(Request::put_back);
@@ -121,6 +122,7 @@ void KeptRun::thin_copies() {
 
 bool KeptRun::go_back(const GoBack& to) {
   if (!usable_ || !machine_ || outputs_.has_video()) return false;
+  AllocateBeside here(this);
   std::size_t i = copies_.size();
   while (i > 0 && copies_[i - 1].at_ns > to.live_ns) --i;
   if (i == 0) return false;
