@@ -103,7 +103,8 @@ void BM_RewindAtOnce30Minutes(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(arrived - asked).count());
     state.counters["copies"] = double(kept.copy_times().size());
-    state.counters["copy_kB"] = double(kept.copy_bytes()) / 1024.0 / double(kept.copy_times().size());
+    state.counters["copy_kB"] =
+        double(kept.copy_bytes()) / 1024.0 / double(kept.copy_times().size());
     m.reset();
   }
 }

@@ -18,8 +18,7 @@ constexpr std::size_t STACK_BYTES = std::size_t(8) << 20;
 
 // A copy every ten seconds of play: going back replays at most that much, a few milliseconds.
 constexpr std::uint64_t COPY_EVERY_NS = 10'000'000'000;
-// At most this many copies; past it every other older one goes, so that the copies thin out
-// towards the run's start and going far back replays a little more.
+// At most this many copies (frontends/stepped/run_copy.h, thin_out).
 constexpr std::size_t MOST_COPIES = 48;
 
 }  // namespace
@@ -107,17 +106,8 @@ void KeptRun::keep_copy() {
   c.memory.resize(run_copy_size(h));
   copy_run(*arena_, h, c.memory.data());
   copies_.push_back(std::move(c));
-  thin_copies();
+  thin_out(copies_, MOST_COPIES);
   put_back_ = false;
-}
-
-void KeptRun::thin_copies() {
-  if (copies_.size() <= MOST_COPIES) return;
-  // The first and the newest stay; of the others every second goes.
-  std::vector<Copy> kept;
-  for (std::size_t i = 0; i < copies_.size(); ++i)
-    if (i == 0 || i + 1 == copies_.size() || i % 2 == 0) kept.push_back(std::move(copies_[i]));
-  copies_ = std::move(kept);
 }
 
 bool KeptRun::go_back(const GoBack& to) {

@@ -67,7 +67,6 @@ class KeptRun {
 
   void ask(Request r);
   void keep_copy();
-  void thin_copies();
   void went_back_now();
 
   GoingBack& back_;

@@ -15,6 +15,11 @@ namespace {
 constexpr std::size_t HEAP_BYTES = std::size_t(64) << 20;
 constexpr std::size_t STACK_BYTES = std::size_t(1) << 20;
 
+// The run ahead is copied every ten seconds, as the window's own run is: after the window's
+// run goes back, the run ahead goes back to its newest copy from before, not to its start.
+constexpr std::uint64_t COPY_EVERY_FRAMES = 600;
+constexpr std::size_t MOST_COPIES = 48;
+
 }  // namespace
 
 struct RunAhead::Memory {
@@ -48,6 +53,7 @@ RunAhead::RunAhead(int frames, Font font, std::function<AheadStart()> start,
 RunAhead::~RunAhead() { end(); }
 
 void RunAhead::begin() {
+  ++begun_;
   AheadStart st = start_();
   started_with_ = table_.size();
   Arena& arena = memory_->arena;
@@ -71,7 +77,36 @@ void RunAhead::begin() {
   fed_ = 0;
 }
 
+// The newest copy whose keys are the first keys of `log` and whose clock is not past `t`.
+bool RunAhead::back_to_copy(const std::vector<ScriptedKey>& log, std::uint64_t t) {
+  std::size_t i = kept_.size();
+  auto fits = [&](const Kept& k) {
+    return k.fed <= log.size() && (k.fed == 0 || log[k.fed - 1] == k.last_fed) &&
+           frame_time_ns(k.frames) <= t;
+  };
+  while (i > 0 && !fits(kept_[i - 1])) --i;
+  if (i == 0) return false;
+  kept_.resize(i);  // the later ones followed a run that is no more
+  const Kept& k = kept_.back();
+  if (!put_run_back(memory_->arena, k.memory.data(), k.memory.size())) return false;
+  fed_ = k.fed;
+  last_fed_ = k.last_fed;
+  return true;
+}
+
+void RunAhead::keep_copy_now_and_then(const SteppedMachine& sm) {
+  if (sm.frames() == 0) return;
+  if (!kept_.empty() && sm.frames() < kept_.back().frames + COPY_EVERY_FRAMES) return;
+  Kept k{sm.frames(), fed_, last_fed_, {}};
+  const RunCopyHeader h = run_copy_header(memory_->arena, sm);
+  k.memory.resize(run_copy_size(h));
+  copy_run(memory_->arena, h, k.memory.data());
+  kept_.push_back(std::move(k));
+  thin_out(kept_, MOST_COPIES);
+}
+
 void RunAhead::end() {
+  kept_.clear();
   if (!shadow_) return;
   {
     ArenaScope in(memory_->arena);
@@ -89,11 +124,14 @@ bool RunAhead::follow(const Machine& m) {
   const bool went_back =
       shadow_ && (fed_ > log.size() || (fed_ > 0 && !(log[fed_ - 1] == last_fed_)) ||
                   frame_time_ns(shadow_->machine->frames()) > t);
-  if (!shadow_ || went_back || table_.size() != started_with_) {
+  if (table_.size() != started_with_) kept_.clear();
+  if (went_back && table_.size() == started_with_ && back_to_copy(log, t)) {
+  } else if (!shadow_ || went_back || table_.size() != started_with_) {
     end();
     begin();
   }
   SteppedMachine& sm = *shadow_->machine;
+  keep_copy_now_and_then(sm);
   ArenaScope in(memory_->arena);
   if (fed_ < log.size()) {
     sm.add_timed_keys({log.begin() + std::ptrdiff_t(fed_), log.end()});

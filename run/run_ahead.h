@@ -18,6 +18,8 @@
 #include "core/pc/screen.h"
 #include "run/run.h"
 
+class SteppedMachine;
+
 // What the run the window shows ahead starts from: as the window's run did.
 struct AheadStart {
   std::uint16_t seed = 0;
@@ -43,12 +45,23 @@ class RunAhead {
   // The screen `frames` frames ahead of `m`'s clock, with the keys `m` has had so far, and its
   // palette; null when there is none (the program ahead has ended).
   const ScreenMemory* ahead_of(const Machine& m, int& palette);
+  // How often the run ahead began from the program's start.
+  std::size_t begun() const { return begun_; }
 
  private:
   struct Shadow;
+  // A copy of the run ahead, with the keys it had been given.
+  struct Kept {
+    std::uint64_t frames;
+    std::size_t fed;
+    ScriptedKey last_fed;
+    std::vector<std::byte> memory;
+  };
   void begin();
   void end();
   bool follow(const Machine& m);
+  bool back_to_copy(const std::vector<ScriptedKey>& log, std::uint64_t t);
+  void keep_copy_now_and_then(const SteppedMachine& sm);
 
   int frames_;
   Font font_;
@@ -62,6 +75,8 @@ class RunAhead {
   std::size_t fed_ = 0;       // keys of the window's run given to the one ahead
   ScriptedKey last_fed_{};
   std::vector<std::byte> copy_;
+  std::vector<Kept> kept_;
+  std::size_t begun_ = 0;
   ScreenMemory shown_{};
   int shown_palette_ = 0;
   bool have_shown_ = false;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "frontends/stepped/arena.h"
 #include "frontends/stepped/stepped_machine.h"
@@ -28,3 +30,15 @@ void copy_run(Arena& arena, const RunCopyHeader& h, std::byte* out);
 // Puts a copy of `size` bytes back into `arena`; false, changing nothing, when it is not one
 // that fits it.
 bool put_run_back(Arena& arena, const std::byte* in, std::size_t size);
+
+// Copies kept along a run, oldest first, one every so often: past `most` of them, every other
+// one between the first and the newest goes, so that they thin out towards the run's start and
+// going far back replays a little more.
+template <class Copy>
+void thin_out(std::vector<Copy>& copies, std::size_t most) {
+  if (copies.size() <= most) return;
+  std::vector<Copy> kept;
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (i % 2 == 0 || i + 1 == copies.size()) kept.push_back(std::move(copies[i]));
+  copies = std::move(kept);
+}

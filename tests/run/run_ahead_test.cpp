@@ -105,6 +105,60 @@ TEST(RunAhead, ShowsTheRunFramesAheadOfItsClock) {
   }
 }
 
+// The run going back, as the window's does: at 30 s it is put back to 25 s (here another run,
+// of its keys up to there). The run ahead goes back to a copy of itself, never to its start,
+// and shows the run that has gone back.
+TEST(RunAhead, GoesBackToACopyOfItselfWhenTheRunGoesBack) {
+  const KeyScript script = played_script();
+  const Font font = console_font();
+  constexpr std::uint64_t STOP = 40'000'000'000, BACK = 25'000'000'000;
+  KeyScript cut = script;
+  std::erase_if(cut.keys, [](const ScriptedKey& k) { return k.t_ns > BACK; });
+  const Options o = headless_options(STOP);
+  std::vector<std::string> table;
+  RunAhead ahead(
+      1, font,
+      [&] {
+        AheadStart st;
+        st.seed = *script.seed;
+        st.body = game_body;
+        st.options = o;
+        st.options.stop_after_ns.reset();
+        return st;
+      },
+      table);
+  std::vector<std::pair<std::uint64_t, ScreenMemory>> shown;
+  // The run until 30 s, then the run gone back, looked at from 25 s on.
+  const KeyScript* const runs[] = {&script, &cut};
+  for (const KeyScript* keys : runs) {
+    const std::uint64_t from = keys == &cut ? BACK + 300'000'000 : 300'000'000;
+    HeadlessMachine m(keys->keys, keys == &cut ? STOP : 30'000'000'000, false);
+    m.set_font(font);
+    m.set_tick_base(*script.seed);
+    std::vector<std::string> comments = script.comments;
+    RunContext ctx{m, o, nullptr, "game", &comments};
+    ctx.start_comments = &table;
+    m.add_clock_hook(from, [&](std::uint64_t now) {
+      int palette = 0;
+      const ScreenMemory* s = ahead.ahead_of(m, palette);
+      if (s && keys == &cut) shown.push_back({now, *s});
+      return now + 345'678'901;
+    });
+    table.clear();
+    try {
+      game_body(ctx);
+    } catch (const RunEnded&) {
+    }
+  }
+  EXPECT_EQ(ahead.begun(), 1u);
+  ASSERT_GE(shown.size(), 10u);
+  for (const auto& [at, screen] : shown) {
+    std::uint64_t passed = 0;
+    while (frame_time_ns(passed + 1) <= at) ++passed;
+    EXPECT_TRUE(screen == headless_screen(cut, font, frame_time_ns(passed + 1))) << at << " ns";
+  }
+}
+
 namespace {
 
 constexpr ProgramInfo GAME_INFO = {"game", "", true, false, nullptr};
