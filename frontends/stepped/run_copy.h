@@ -5,6 +5,7 @@
 // process, takes it back.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -32,13 +33,14 @@ void copy_run(Arena& arena, const RunCopyHeader& h, std::byte* out);
 bool put_run_back(Arena& arena, const std::byte* in, std::size_t size);
 
 // Copies kept along a run, oldest first, one every so often: past `most` of them, every other
-// one between the first and the newest goes, so that they thin out towards the run's start and
-// going far back replays a little more.
+// one of all but the `newest` goes, so that they thin out towards the run's start and going far
+// back replays a little more, while going back a few seconds always finds a copy close by.
 template <class Copy>
-void thin_out(std::vector<Copy>& copies, std::size_t most) {
+void thin_out(std::vector<Copy>& copies, std::size_t most, std::size_t newest = 8) {
   if (copies.size() <= most) return;
+  const std::size_t older = copies.size() - std::min(newest, copies.size());
   std::vector<Copy> kept;
   for (std::size_t i = 0; i < copies.size(); ++i)
-    if (i % 2 == 0 || i + 1 == copies.size()) kept.push_back(std::move(copies[i]));
+    if (i >= older || i % 2 == 0) kept.push_back(std::move(copies[i]));
   copies = std::move(kept);
 }
