@@ -19,6 +19,7 @@ extern "C" {
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/game/game.h"
@@ -476,4 +477,39 @@ TEST_F(WindowTest, F8AgainAndAgainPutsBackCopiesOfTheRunAsItWas) {
   const double heard = double(*played->end_ns + 5 * S * presses.size()) / 1e9;
   // Each stretch heard rounds to whole samples.
   EXPECT_NEAR(double(read_wav(wav).size()), heard * 48000, double(presses.size() + 1) * 1.5);
+}
+
+// F8 while the program waits for a key: the run is put back from the wait itself, replays to
+// five seconds before, and goes on from there into the same wait. (A program of its own here:
+// the game polls its keys, and waits only in its pause.)
+TEST_F(WindowTest, F8WhileTheProgramWaitsForAKeyPutsBackACopyFromTheWait) {
+  std::vector<std::string> args = {"game", "--speed", "10", "--scale", "1", "--stop-after", "20"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int starts = 0, passed_11s = 0;
+  std::thread later;
+  const int status = run_program(int(args.size()), argv.data(), GAME_INFO, [&](RunContext& ctx) {
+    Machine& m = ctx.machine;
+    ++starts;
+    m.add_clock_hook(11 * S, [&](std::uint64_t) {
+      ++passed_11s;
+      return Machine::NEVER;
+    });
+    while (m.now_ns() < 12 * S) m.charge(1'000'000);
+    // No hook runs while the program waits: F8 comes from outside, in real time (some 3 s of
+    // the run at this pace).
+    if (!later.joinable()) {
+      AllocateBeside here(&later);
+      later = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        GoingBack::press_now(SDLK_F8);
+      });
+    }
+    m.read_key();
+  });
+  later.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(passed_11s, 2);  // before the wait, and again after going back from it
 }
