@@ -366,16 +366,20 @@ TEST(RetroCore, KeepsTheHighScoresInTheSaveFolder) {
       << read_text_file(table);
 }
 
-// retro_reset starts the run again from its content: the same frames again.
+// retro_reset starts the run again from its content: the same frames and the same sound again.
 TEST(RetroCore, ResetStartsTheContentAgain) {
+  constexpr std::uint64_t FRAMES = 700;
   RetroHost host(CORE, fresh_dir("libretro-reset"));
   ASSERT_TRUE(host.load(PLAYED));
-  host.run(700);
+  host.run(FRAMES);
   const std::vector<std::uint32_t> first = host.picture;
+  const std::vector<std::int16_t> heard = host.sound;
   host.run(50);
   host.reset();
-  host.run(700);
+  host.sound.clear();
+  host.run(FRAMES);
   EXPECT_TRUE(host.picture == first);
+  EXPECT_TRUE(host.sound == heard);
 }
 
 // The pad's buttons type on a press, once; the keyboard types every key of the game.
