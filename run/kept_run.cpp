@@ -68,8 +68,7 @@ void KeptRun::run(const std::function<void()>& program) {
       keep_copy();
     } else {
       const Copy& c = copies_[pending_->copy];
-      put_run_back(*arena_, c.memory.data(), c.memory.size());
-      put_back_ = true;
+      put_back_ = put_run_back(*arena_, c.memory.data(), c.memory.size());
     }
   }
 }
@@ -88,6 +87,10 @@ void KeptRun::host_turn(bool may_copy) {
   if (pending_) {
     outputs_.pause(*machine_);  // the sound and the video so far are the player's
     ask(Request::put_back);
+    // Back here only if the copy could not be put back: the program starts again instead.
+    GoBack to = std::move(pending_->to);
+    pending_.reset();
+    throw to;
   }
   if (!may_copy || machine_->replaying() || machine_->now_ns() < next_copy_ns_) return;
   ask(Request::copy);
