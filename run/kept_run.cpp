@@ -114,7 +114,7 @@ void KeptRun::keep_copy() {
 }
 
 bool KeptRun::go_back(const GoBack& to) {
-  if (!usable_ || !machine_ || outputs_.has_video()) return false;
+  if (!usable_ || !machine_) return false;
   AllocateBeside here(this);
   std::size_t i = copies_.size();
   while (i > 0 && copies_[i - 1].at_ns > to.live_ns) --i;
@@ -139,6 +139,7 @@ void KeptRun::went_back_now() {
   next_copy_ns_ = c.at_ns + COPY_EVERY_NS;
   copies_.resize(p.copy + 1);  // the later ones are of a run that is no more
   machine_->replay_again(p.keys, p.to.live_ns);
+  outputs_.resume(*machine_);  // the video goes on where play goes on
   back_.watch_load(*machine_, p.to);
   if (went_back) went_back(p.to);
 }

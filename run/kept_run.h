@@ -42,7 +42,7 @@ class KeptRun {
   // here: the run goes on where its copy was made, as a replay towards the moment.
   void host_turn(bool may_copy);
   // Asks to go back to `to` at the next host turn; false when it cannot be done at once (no
-  // copy from before its moment, or a video, which keeps what the player saw).
+  // copy from before its moment).
   bool go_back(const GoBack& to);
   // Told once the run has gone back, with what it went back to.
   std::function<void(const GoBack&)> went_back;

@@ -52,8 +52,6 @@ class Outputs {
   // its start, with `comments` and the keys the run had up to that moment.
   void rewrite_recording(std::uint16_t seed, const std::vector<std::string>& comments,
                          const std::vector<ScriptedKey>& keys);
-  // A video cannot be written again from an earlier point: it keeps what the player saw.
-  bool has_video() const { return video_ != nullptr; }
   // Play goes on from the replayed moment: the video goes on where it stopped.
   void resume(Machine& m);
 

@@ -451,16 +451,18 @@ int rewind_at(const std::vector<std::uint64_t>& moments, std::vector<std::string
 
 }  // namespace
 
-// Going back puts back a copy of the run: the program never starts again, and the trace, the
-// recording and the sound are those of the run as it was played, each time.
+// Going back puts back a copy of the run: the program never starts again; the trace and the
+// recording are those of the run as finally played, the sound and the video what the player
+// heard and saw, each time.
 TEST_F(WindowTest, F8AgainAndAgainPutsBackCopiesOfTheRunAsItWas) {
   const std::string trace = temp_path("copies.jsonl"), record = temp_path("copies.keys"),
-                    wav = temp_path("copies.wav");
+                    wav = temp_path("copies.wav"), video = temp_path("copies.mp4");
   int starts = 0;
   const std::vector<std::uint64_t> presses = {30 * S, 40 * S, 60 * S, 61 * S, 85 * S};
-  ASSERT_EQ(rewind_at(presses,
-                      {"--speed", "100", "--scale", "1", "--keys", PLAYED, "--stop-after", "95",
-                       "--scores", "none", "--trace", trace, "--record", record, "--wav", wav},
+  ASSERT_EQ(rewind_at(presses, {"--speed",      "100",    "--scale",  "1",    "--keys",  PLAYED,
+                                "--stop-after", "95",     "--scores", "none", "--trace", trace,
+                                "--record",     record,   "--wav",    wav,    "--video", video,
+                                "--video-size", "320x240"},
                       starts),
             0);
   EXPECT_EQ(starts, 1);
@@ -475,8 +477,11 @@ TEST_F(WindowTest, F8AgainAndAgainPutsBackCopiesOfTheRunAsItWas) {
   auto played = parse_key_script(read_text_file(record), error);
   ASSERT_TRUE(played && played->end_ns) << error;
   const double heard = double(*played->end_ns + 5 * S * presses.size()) / 1e9;
-  // Each stretch heard rounds to whole samples.
+  // Each stretch heard rounds to whole samples, and each one seen to whole frames.
   EXPECT_NEAR(double(read_wav(wav).size()), heard * 48000, double(presses.size() + 1) * 1.5);
+  auto [frames, sound] = video_frames_and_sound(video);
+  EXPECT_NEAR(double(frames), std::floor(heard * 60) + 1, double(presses.size() + 1));
+  EXPECT_NEAR(sound, heard, 0.03);
 }
 
 // F8 while the program waits for a key: the run is put back from the wait itself, replays to
