@@ -4,12 +4,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <new>
 
 #include "core/pc/heap_route.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -39,6 +43,18 @@ std::size_t class_bytes(int c) {
   return round_up(std::size_t(STEPS + c % STEPS) << (SMALLEST + c / STEPS - 2), HEADER);
 }
 
+// Under the sanitizer a free block is poisoned but for its link, and so is the heap past its
+// top: a use after a free, or by an object that kept a block across a copy put back, is
+// reported.
+#if defined(__SANITIZE_ADDRESS__)
+void poison(std::byte* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void unpoison(std::byte* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void poison(std::byte*, std::size_t) {}
+void unpoison(std::byte*, std::size_t) {}
+#endif
+constexpr std::size_t LINK = sizeof(std::byte*);
+
 int class_of(std::size_t bytes) {
   int c = 0;
   while (c < CLASSES && class_bytes(c) < bytes) ++c;
@@ -66,7 +82,8 @@ Arena::Arena(std::size_t heap_bytes, std::size_t stack_bytes) {
   // The page between heap and stack catches a stack that runs over.
   mprotect(map_ + heap_bytes_, page, PROT_NONE);
   stack_ = map_ + heap_bytes_ + page;
-  clear();
+  new (heap_) Book{round_up(sizeof(Book), HEADER), {}};
+  high_water_ = book().top;
   heap_route::set_finder([](const void* p) -> void* { return Arena::holding(p); });
   for (auto& slot : live) {
     Arena* empty = nullptr;
@@ -75,6 +92,7 @@ Arena::Arena(std::size_t heap_bytes, std::size_t stack_bytes) {
 }
 
 Arena::~Arena() {
+  open_heap();  // the address space may be another's next
   for (auto& slot : live) {
     Arena* self = this;
     slot.compare_exchange_strong(self, nullptr);
@@ -85,8 +103,25 @@ Arena::~Arena() {
 Arena::Book& Arena::book() const { return *reinterpret_cast<Book*>(heap_); }
 
 void Arena::clear() {
-  Book& b = *new (heap_) Book{};
-  b.top = round_up(sizeof(Book), HEADER);
+  open_heap();
+  new (heap_) Book{round_up(sizeof(Book), HEADER), {}};
+}
+
+void Arena::open_heap() { unpoison(heap_, high_water_); }
+
+void Arena::close_heap() {
+  const Book& b = book();
+  if (b.top < high_water_) poison(heap_ + b.top, high_water_ - b.top);
+  high_water_ = std::max(high_water_, b.top);
+  for (int c = 0; c < CLASSES; ++c) {
+    std::byte* block = b.free[std::size_t(c)];
+    while (block) {
+      std::byte* next;
+      std::memcpy(&next, block, LINK);
+      poison(block + LINK, class_bytes(c) - LINK);
+      block = next;
+    }
+  }
 }
 
 std::size_t Arena::heap_used() const { return book().top; }
@@ -115,7 +150,9 @@ void* Arena::allocate(std::size_t size, std::size_t align) {
     if (heap_bytes_ - b.top < bytes) return nullptr;
     block = heap_ + b.top;
     b.top += bytes;
+    high_water_ = std::max(high_water_, b.top);
   }
+  unpoison(block, bytes);
   auto start = reinterpret_cast<std::uintptr_t>(block) + HEADER;
   auto* p = reinterpret_cast<std::byte*>(round_up(start, align));
   const Header h{std::uint32_t(k), std::uint32_t(p - block), 0};
@@ -130,6 +167,7 @@ void Arena::deallocate(void* p) {
   Book& b = book();
   std::memcpy(block, &b.free[h.size_class], sizeof block);
   b.free[h.size_class] = block;
+  poison(block + LINK, class_bytes(int(h.size_class)) - LINK);
 }
 
 Arena* Arena::current() { return static_cast<Arena*>(heap_route::current()); }

@@ -37,6 +37,11 @@ class Arena {
   std::size_t heap_used() const;
   // Puts back a heap of `used` bytes (copied in by the caller) as the heap.
   bool heap_fits(std::size_t used) const { return used <= heap_bytes_; }
+  // Around copying the heap whole, out or in: under the sanitizer its free blocks are marked
+  // unusable, so the heap is opened for the copy, and closed after it by its book as it then
+  // stands. Elsewhere they do nothing.
+  void open_heap();
+  void close_heap();
 
   // The program's stack: [stack_base, stack_top), growing down from the top.
   std::byte* stack_base() const { return stack_; }
@@ -57,6 +62,7 @@ class Arena {
   std::size_t map_bytes_ = 0;
   std::byte* heap_ = nullptr;
   std::size_t heap_bytes_ = 0;
+  std::size_t high_water_ = 0;  // the most of the heap ever in use
   std::byte* stack_ = nullptr;
   std::size_t stack_bytes_ = 0;
 };

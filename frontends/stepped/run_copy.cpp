@@ -36,7 +36,9 @@ std::size_t run_copy_size(const RunCopyHeader& h) {
 
 void copy_run(Arena& arena, const RunCopyHeader& h, std::byte* out) {
   std::memcpy(out, &h, sizeof h);
+  arena.open_heap();
   std::memcpy(out + sizeof h, arena.heap(), h.heap_bytes);
+  arena.close_heap();
   forget_stack_notes(arena);
   std::memcpy(out + sizeof h + h.heap_bytes, arena.stack_base() + h.stack_from, h.stack_bytes);
 }
@@ -48,7 +50,9 @@ bool put_run_back(Arena& arena, const std::byte* in, std::size_t size) {
   if (size < run_copy_size(h) || !arena.heap_fits(h.heap_bytes) ||
       h.stack_from + h.stack_bytes != arena.stack_bytes())
     return false;
+  arena.open_heap();
   std::memcpy(arena.heap(), in + sizeof h, h.heap_bytes);
+  arena.close_heap();
   forget_stack_notes(arena);
   std::memcpy(arena.stack_base() + h.stack_from, in + sizeof h + h.heap_bytes, h.stack_bytes);
   return true;
