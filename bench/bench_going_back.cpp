@@ -102,9 +102,8 @@ void BM_RewindAtOnce30Minutes(benchmark::State& state) {
     } catch (const RunEnded&) {
     }
     state.SetIterationTime(std::chrono::duration<double>(arrived - asked).count());
-    state.counters["copies"] = double(kept.copy_times().size());
-    state.counters["copy_kB"] =
-        double(kept.copy_bytes()) / 1024.0 / double(kept.copy_times().size());
+    state.counters["copies"] = double(kept.copies());
+    state.counters["copy_kB"] = double(kept.copy_bytes()) / 1024.0 / double(kept.copies());
     m.reset();
   }
 }

@@ -111,14 +111,13 @@ void game_body(RunContext& ctx) {
   std::string path = scores_file(ctx.options, user_dirs());
   if (recorded && ctx.options.scores.empty() && !ctx.resumed) path.clear();
   ScoreFile scores(path, "game");
-  auto replaying = [&m = ctx.machine] { return m.replaying(); };
   if (ctx.resumed)
-    scores.resume_from(recorded ? &*recorded : nullptr, replaying);
+    scores.resume_from(recorded ? &*recorded : nullptr);
   else if (!path.empty())
     scores.read();
   else if (recorded)
     scores.start_from(*recorded);
-  scores.write_nothing_while(replaying);
+  scores.write_nothing_while([&m = ctx.machine] { return m.replaying(); });
   if (scores.starting_table()) note_starting_table(ctx, *scores.starting_table());
   // A lost entry is said on the terminal, noted to the player, and makes the run's status 1:
   // at once, since going back may start a new body or put an earlier one back, and the entry

@@ -110,7 +110,6 @@ void KeptRun::keep_copy() {
   copy_run(*arena_, h, c.memory.data());
   copies_.push_back(std::move(c));
   thin_out(copies_, MOST_COPIES);
-  put_back_ = false;
 }
 
 bool KeptRun::go_back(const GoBack& to) {
@@ -142,12 +141,6 @@ void KeptRun::went_back_now() {
   outputs_.resume(*machine_);  // the video goes on where play goes on
   back_.watch_load(*machine_, p.to);
   if (went_back) went_back(p.to);
-}
-
-std::vector<std::uint64_t> KeptRun::copy_times() const {
-  std::vector<std::uint64_t> t;
-  for (const Copy& c : copies_) t.push_back(c.at_ns);
-  return t;
 }
 
 std::size_t KeptRun::copy_bytes() const {

@@ -47,8 +47,8 @@ class KeptRun {
   // Told once the run has gone back, with what it went back to.
   std::function<void(const GoBack&)> went_back;
 
-  // The copies kept, oldest first: their moments (for tests and the benchmark).
-  std::vector<std::uint64_t> copy_times() const;
+  // The copies kept and their bytes (for the benchmark).
+  std::size_t copies() const { return copies_.size(); }
   std::size_t copy_bytes() const;
 
  private:

@@ -63,12 +63,10 @@ void ScoreFile::start_from(const HighScores& table) {
   path_.clear();
 }
 
-void ScoreFile::resume_from(const HighScores* table, std::function<bool()> replaying) {
-  if (table) {
-    table_ = *table;
-    have_table_ = true;
-  }
-  write_nothing_while(std::move(replaying));
+void ScoreFile::resume_from(const HighScores* table) {
+  if (!table) return;
+  table_ = *table;
+  have_table_ = true;
 }
 
 void ScoreFile::restore(HighScores& table) {

@@ -26,11 +26,10 @@ class ScoreFile : public ScoreKeeper {
   // Starts from `table` instead of a file's (a replay's recorded table); nothing is written.
   void start_from(const HighScores& table);
   // A game that goes on from a replayed moment starts from the table its run started from
-  // (none: a fresh one). While `replaying` says so nothing is written: those entries were
-  // saved when they were played.
-  void resume_from(const HighScores* table, std::function<bool()> replaying);
-  // Nothing is written while `replaying` says so: a run put back to an earlier moment replays
-  // what it has played, and kept then.
+  // (none: a fresh one).
+  void resume_from(const HighScores* table);
+  // Nothing is written while `replaying` says so: those entries were saved when they were
+  // played (a game going on from a replayed moment, a run put back to an earlier one).
   void write_nothing_while(std::function<bool()> replaying) { replaying_ = std::move(replaying); }
   // Merges the entries `table` has gained since the last call into the file; false when they
   // could not be saved (said once on standard error, and to `on_lost`).

@@ -51,6 +51,25 @@ ScreenMemory headless_screen(const KeyScript& script, const Font& font, std::uin
   return m.screen();
 }
 
+// The run ahead starts as the golden game's run does, without its stop time.
+std::function<AheadStart()> golden_start(const KeyScript& script, const Options& o) {
+  return [&script, &o] {
+    AheadStart st;
+    st.seed = *script.seed;
+    st.body = game_body;
+    st.options = o;
+    st.options.stop_after_ns.reset();
+    return st;
+  };
+}
+
+// The frames a run has passed at `at_ns`.
+std::uint64_t frames_passed(std::uint64_t at_ns) {
+  std::uint64_t passed = 0;
+  while (frame_time_ns(passed + 1) <= at_ns) ++passed;
+  return passed;
+}
+
 }  // namespace
 
 TEST(RunAhead, ShowsTheRunFramesAheadOfItsClock) {
@@ -67,17 +86,7 @@ TEST(RunAhead, ShowsTheRunFramesAheadOfItsClock) {
     std::vector<std::string> table;
     RunContext ctx{m, o, nullptr, "game", &comments};
     ctx.start_comments = &table;
-    RunAhead ahead(
-        frames, font,
-        [&] {
-          AheadStart st;
-          st.seed = *script.seed;
-          st.body = game_body;
-          st.options = o;
-          st.options.stop_after_ns.reset();
-          return st;
-        },
-        table);
+    RunAhead ahead(frames, font, golden_start(script, o), table);
     ASSERT_TRUE(ahead.usable());
     struct Shown {
       std::uint64_t at;
@@ -96,12 +105,10 @@ TEST(RunAhead, ShowsTheRunFramesAheadOfItsClock) {
     }
     EXPECT_TRUE(m.screen() == headless_screen(script, font, STOP)) << "the run itself";
     ASSERT_GE(shown.size(), 25u);
-    for (const Shown& s : shown) {
-      std::uint64_t passed = 0;  // the frames the run has passed
-      while (frame_time_ns(passed + 1) <= s.at) ++passed;
-      EXPECT_TRUE(s.screen == headless_screen(script, font, frame_time_ns(passed + frames)))
+    for (const Shown& s : shown)
+      EXPECT_TRUE(s.screen ==
+                  headless_screen(script, font, frame_time_ns(frames_passed(s.at) + frames)))
           << frames << " frames ahead at " << s.at << " ns";
-    }
   }
 }
 
@@ -116,17 +123,7 @@ TEST(RunAhead, GoesBackToACopyOfItselfWhenTheRunGoesBack) {
   std::erase_if(cut.keys, [](const ScriptedKey& k) { return k.t_ns > BACK; });
   const Options o = headless_options(STOP);
   std::vector<std::string> table;
-  RunAhead ahead(
-      1, font,
-      [&] {
-        AheadStart st;
-        st.seed = *script.seed;
-        st.body = game_body;
-        st.options = o;
-        st.options.stop_after_ns.reset();
-        return st;
-      },
-      table);
+  RunAhead ahead(1, font, golden_start(script, o), table);
   std::vector<std::pair<std::uint64_t, ScreenMemory>> shown;
   // The run until 30 s, then the run gone back, looked at from 25 s on.
   const KeyScript* const runs[] = {&script, &cut};
@@ -152,11 +149,9 @@ TEST(RunAhead, GoesBackToACopyOfItselfWhenTheRunGoesBack) {
   }
   EXPECT_EQ(ahead.begun(), 1u);
   ASSERT_GE(shown.size(), 10u);
-  for (const auto& [at, screen] : shown) {
-    std::uint64_t passed = 0;
-    while (frame_time_ns(passed + 1) <= at) ++passed;
-    EXPECT_TRUE(screen == headless_screen(cut, font, frame_time_ns(passed + 1))) << at << " ns";
-  }
+  for (const auto& [at, screen] : shown)
+    EXPECT_TRUE(screen == headless_screen(cut, font, frame_time_ns(frames_passed(at) + 1)))
+        << at << " ns";
 }
 
 namespace {

@@ -376,7 +376,8 @@ TEST(ScoreFile, AGameGoneBackSavesOnlyWhatItEntersAfterTheReplay) {
     std::filesystem::remove(path);
     bool replaying = true;
     ScoreFile f(path, "game");
-    f.resume_from(c.started_from, [&] { return replaying; });
+    f.resume_from(c.started_from);
+    f.write_nothing_while([&] { return replaying; });
     HighScores game = fresh_table();
     f.restore(game);
     EXPECT_TRUE(same(game, c.started_from ? *c.started_from : fresh_table()));
